@@ -1,0 +1,160 @@
+// The printer model behind the simulator: shift, receipts, counters, article
+// database, operators, QR data and the paper tape. It knows nothing of bytes
+// on the line: it takes a decoded command and its data text and returns the
+// error code, the answer fields and how long the command keeps the printer
+// busy. Money is kept in hundredths, quantities in thousandths.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/frame.h"
+
+namespace datecs_sim {
+
+enum class ReceiptKind { None, Sale, Refund, Service, NonFiscal };
+
+struct Article {
+  uint32_t code = 0;
+  std::string name;
+  std::vector<std::string> fields;  // as programmed, after the code: name, n1, n2, t1, t2[, t3, t4]
+  bool longRecord = false;
+  int64_t soldMilli = 0;            // quantity sold since the last Z report
+  int64_t soldCents = 0;
+};
+
+struct Operator {
+  std::string password;
+  std::string name;
+};
+
+struct ZRecord {
+  int number = 0;
+  std::string date;  // DDMMYY
+  int64_t sales = 0, refunds = 0, deposits = 0, withdrawals = 0, cash = 0;
+  int receipts = 0;
+};
+
+// What tests look at after a walk.
+struct PrinterState {
+  bool shiftOpen = false;
+  ReceiptKind receipt = ReceiptKind::None;
+  int receiptState = 0;  // low nibble of status byte 2
+  int64_t cash = 0, sales = 0, refunds = 0, deposits = 0, withdrawals = 0;  // hundredths
+  int lastReceipt = 0;   // number of the last closed fiscal receipt
+  int zReports = 0;
+  int64_t receiptTotal = 0, receiptPaid = 0;
+  size_t articles = 0;
+};
+
+struct Outcome {
+  std::string code = "0000";
+  std::vector<std::string> fields;
+  int busyMs = 0;  // the printer works this long before it answers
+};
+
+class Printer {
+ public:
+  explicit Printer(std::string serial = "DT000001");
+
+  Outcome execute(uint8_t command, const std::string& data);
+  Status status() const;
+  PrinterState state() const;
+  bool article(uint32_t code, Article& out) const;
+
+  std::vector<std::string> tape() const { return tape_; }
+  // Called for every printed line, as it is printed.
+  void setTapeSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+
+  void setDefaultCode(const std::string& code) { defaultCode_ = code; }
+  // How long a command keeps the printer busy, whether instant or not.
+  void setBusyMs(uint8_t command, int ms) { forcedBusy_[command] = ms; }
+  // Instant (the default): only setBusyMs() times apply. Otherwise reports
+  // and copies also take their usual time.
+  void setInstant(bool instant) { instant_ = instant; }
+  // The date the printer stamps on reports (DDMMYY); defaults to today.
+  void setDate(const std::string& ddmmyy) { date_ = ddmmyy; }
+  // Marks the last answer as an error or not (status byte 0, bit 5).
+  void noteAnswerCode(const std::string& code) { lastFailed_ = code != "0000"; }
+
+  static constexpr int kLineWidth = 48;
+
+ private:
+  struct Item {
+    std::string name;
+    uint32_t code = 0;
+    int64_t qtyMilli = 0, priceCents = 0, sumCents = 0, discountCents = 0;
+  };
+
+  Outcome run(uint8_t command, const std::vector<std::string>& f);
+  Outcome status128(const std::vector<std::string>& f);
+  Outcome counters224(const std::vector<std::string>& f);
+  Outcome openReceipt(const std::vector<std::string>& f);
+  Outcome openNonFiscal();
+  Outcome closeReceipt();
+  Outcome cancelReceipt();
+  Outcome sale(const std::vector<std::string>& f);
+  Outcome discount(uint8_t command, const std::vector<std::string>& f);
+  Outcome total();
+  Outcome payCash(const std::vector<std::string>& f);
+  Outcome payCard(const std::vector<std::string>& f);
+  Outcome cashInOut(const std::vector<std::string>& f);
+  Outcome barcode(const std::vector<std::string>& f);
+  Outcome report(const std::vector<std::string>& f);
+  Outcome periodic(uint8_t command, const std::vector<std::string>& f);
+  Outcome goodsReport();
+  Outcome copyReceipt(const std::vector<std::string>& f);
+  Outcome programArticle(bool longRecord, const std::vector<std::string>& f);
+  Outcome readArticle(const std::vector<std::string>& f);
+  Outcome setOperator(const std::vector<std::string>& f);
+  Outcome record(uint8_t command, const std::vector<std::string>& f);
+
+  void print(const std::string& line);
+  void printCounters(const char* title);
+  int64_t subtotal() const;
+  int64_t remaining() const;
+  bool passwordOk(const std::string& pw) const;
+  void endReceipt();
+
+  std::string serial_;
+  std::string defaultCode_ = "0002";
+  std::string date_;
+  std::map<uint8_t, int> busy_, forcedBusy_;
+  bool instant_ = true;
+  bool lastFailed_ = false;
+
+  std::map<int, Operator> operators_;
+  std::map<uint32_t, Article> articles_;
+  std::map<int, std::vector<std::string>> receipts_;  // number -> printed lines
+  std::vector<ZRecord> zHistory_;
+
+  bool shiftOpen_ = false;
+  int64_t cash_ = 0, sales_ = 0, refunds_ = 0, deposits_ = 0, withdrawals_ = 0;
+  int shiftReceipts_ = 0;
+  int lastReceipt_ = 0;
+
+  ReceiptKind kind_ = ReceiptKind::None;
+  int rstate_ = 0;
+  int opNumber_ = 0;
+  std::vector<Item> items_;
+  int64_t subtotalDiscount_ = 0;
+  int64_t paid_ = 0, cashIn_ = 0, change_ = 0;  // cashIn_: cash taken (sale) or given (refund)
+  int64_t pendingDeposit_ = 0, pendingWithdrawal_ = 0;
+  std::vector<std::string> receiptLines_;
+
+  std::string qrData_;
+  std::map<int, std::string> qrInfo_;
+
+  std::vector<std::string> tape_;
+  std::function<void(const std::string&)> sink_;
+};
+
+// Money and quantity texts: digits with an optional '-' and '.', at most
+// `decimals` digits after the point. Returns false for anything else.
+bool parseFixed(const std::string& text, int decimals, int64_t& out);
+std::string formatFixed(int64_t value, int decimals);
+
+}  // namespace datecs_sim
