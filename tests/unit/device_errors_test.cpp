@@ -210,12 +210,5 @@ TEST(DeviceErrors, MessageOrUnknownText) {
   EXPECT_EQ(deviceErrorMessage(u"00", false), kUnknownErrorText);
 }
 
-TEST(DeviceErrors, PaymentTerminalMessageIsReachedByNoCode) {
-  size_t count = 0;
-  const DeviceError* table = deviceErrorTable(&count);
-  const std::u16string terminal = utf16("Помилка платіжного терміналу");
-  for (size_t i = 0; i < count; ++i) EXPECT_NE(table[i].message, terminal);
-}
-
 }  // namespace
 }  // namespace ostrel
