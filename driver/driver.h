@@ -10,6 +10,11 @@ inline std::string PasswordField(std::string_view rest = {}) {
   return std::string(kDefaultPassword) + ";" + std::string(rest);
 }
 
+// The device the Port setting names: a form index names the device the
+// settings form labels with it, "COMn" is port n, and on POSIX a path is
+// used as it stands. Empty when it names none.
+std::string SettingDevice(const DriverSettings& settings);
+
 // Why the driver could not use a port.
 enum class PortProblem { Missing, Busy, Denied, NotConfigured, NotOpened, NotClosed, NoIdentity };
 
