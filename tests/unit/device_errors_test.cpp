@@ -7,6 +7,7 @@
 
 #include "abihost/text.h"
 #include "device/errors.h"
+#include "tests/support/texts.h"
 
 namespace ostrel {
 namespace {
@@ -56,7 +57,7 @@ TEST(DeviceErrors, Lookup) {
 }
 
 TEST(DeviceErrors, MessageOrUnknownText) {
-  EXPECT_EQ(kUnknownErrorText, utf16("Неизвестная ошибка или таймаут регистратора"));
+  EXPECT_EQ(kUnknownErrorText, testsupport::kTimeoutText);
   EXPECT_EQ(deviceErrorMessage(u"0000", false), utf16("Нет ошибки"));
   EXPECT_EQ(deviceErrorMessage(u"0A05", false), utf16("Необходимо скорректировать время"));
   EXPECT_EQ(deviceErrorMessage(u"110B", false), utf16("Аннуляция : удаляемая последовательность заблокирована"));
