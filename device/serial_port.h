@@ -55,21 +55,38 @@ OpenFailure probeOpenFailure(const std::string& device);
 // The backend of this operating system.
 std::unique_ptr<SerialPort> createSystemSerialPort();
 
+// Port names, one backend file per system (port_names_posix.cpp,
+// port_names_win.cpp; what they share is in port_names.cpp).
+
+// The settings form's Port list: the label it shows for index i, i below
+// kFormPortCount. On POSIX the labels are the devices (/dev/ttyS0 to
+// /dev/ttyS8, /dev/ttyUSB0 to 3, /dev/ttyACM0 to 3), on Windows COM1 to COM9.
+extern const char* const kFormPorts[];
+extern const size_t kFormPortCount;
+
+// The settings form's Speed list: the rate of index i.
+constexpr uint32_t kFormSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+// The rate of a Speed setting: a form index is that index's rate, any other
+// value is a rate as it stands.
+uint32_t serialSpeedForSetting(int32_t speed);
+
+// n of "COMn" (exactly "COM" and digits, at most INT_MAX), or -1.
+long long comPortNumber(const std::string& setting);
+
 // Device name of COM port number n: "/dev/ttyS{n-1}" on POSIX, "\\.\COMn" on
 // Windows. Empty for n < 1 (no such port).
 std::string serialDeviceForNumber(int n);
 
-// Device name of the settings form's Port value `index`, as the form of this
-// system labels it: on Windows COM(index+1); on POSIX /dev/ttyS0 to
-// /dev/ttyS8 for 0 to 8 (the devices of COM1 to COM9), /dev/ttyUSB0 to
-// /dev/ttyUSB3 for 9 to 12, /dev/ttyACM0 to /dev/ttyACM3 for 13 to 16.
-// Empty for any other index.
-std::string serialDeviceForFormIndex(int index);
+// Device name of the settings form's Port value `index`: the device of the
+// label kFormPorts[index]; on Windows an index up to 254 beyond the list
+// names COM(index+1) too. Empty for any other index.
+std::string serialDeviceForFormIndex(long long index);
 
-// Device name for the driver's Port setting: "COMn" (any case of the letters
-// is not accepted: exactly "COM" and digits) names port n; on POSIX a text
-// starting with "/" is a device path used as it stands; on Windows any other
-// text is taken as a device name after "\\.\". Empty when nothing is named.
+// Device name for the driver's Port setting: "COMn" names port n; on POSIX a
+// text starting with "/" is a device path used as it stands; on Windows any
+// other text is taken as a device name after "\\.\". Empty when nothing is
+// named.
 std::string serialDeviceForSetting(const std::string& setting);
 
 }  // namespace ostrel

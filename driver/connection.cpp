@@ -12,25 +12,19 @@ constexpr char16_t kTestPassed[] = u"Тест Устройства (X-отчет
 constexpr char16_t kTestFailed[] = u"Тест Устройства (X-отчет) - ошибка ";
 constexpr char16_t kTestNoPort[] = u"Тест Устройства (X-отчет) - ошибка: не удалось открыть порт ";
 
-// The settings form's speeds, by index.
-constexpr uint32_t kSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+uint32_t settingSpeed(const DriverSettings& settings) { return serialSpeedForSetting(settings.speed); }
 
-// The device the Port setting names: a form index names the device the
-// settings form labels with it, "COMn" is port n, and on POSIX a path is
-// used as it stands.
-std::string settingDevice(const DriverSettings& settings) {
+}  // namespace
+
+std::string SettingDevice(const DriverSettings& settings) {
   if (settings.portIsIndex) {
     auto index = ParseWholeInteger(settings.port);
-    if (!index || *index < 0 || *index > 254) return {};
-    return serialDeviceForFormIndex(static_cast<int>(*index));
+    return index ? serialDeviceForFormIndex(*index) : std::string();
   }
   return serialDeviceForSetting(AnsiFromWide(settings.port));
 }
 
-uint32_t settingSpeed(const DriverSettings& settings) {
-  if (settings.speed >= 0 && settings.speed < static_cast<int32_t>(std::size(kSpeeds))) return kSpeeds[settings.speed];
-  return static_cast<uint32_t>(settings.speed);
-}
+namespace {
 
 // An output argument's incoming text; anything that is not text reads empty.
 std::u16string incomingText(const Call& call, int i) {
@@ -74,7 +68,7 @@ bool Open(CommandContext& context, Call& call) {
   context.clearDriverError();
   std::u16string incoming = incomingText(call, 0);
   const DriverSettings& settings = context.driver().settings;
-  std::string device = settingDevice(settings);
+  std::string device = SettingDevice(settings);
   auto notConnected = [&](bool callDone) {
     call.resultBool(false);
     return call.outText(0, u"") && callDone;
@@ -147,7 +141,7 @@ bool DeviceTest(CommandContext& context, Call& call) {
   context.clearDriverError();
   std::u16string incoming = incomingText(call, 0);
   const DriverSettings& settings = context.driver().settings;
-  std::string device = settingDevice(settings);
+  std::string device = SettingDevice(settings);
   uint32_t speed = settingSpeed(settings);
   auto port = context.newPort();
   uint8_t opened = device.empty() ? static_cast<uint8_t>(kOpenFailed) : port->open(device, speed);

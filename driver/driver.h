@@ -47,6 +47,11 @@ enum class DriverError { Setting, VatRate, ShortPayment, Line, ArticleCodes, Unk
 // "<message>: <code>", as GetLastError gives it.
 std::u16string DriverErrorText(std::u16string_view message, DriverError error);
 
+// The device the Port setting names: a form index names the device the
+// settings form labels with it, "COMn" is port n, and on POSIX a path is
+// used as it stands. Empty when it names none.
+std::string SettingDevice(const DriverSettings& settings);
+
 // Why the driver could not use a port.
 enum class PortProblem { Missing, Busy, Denied, NotConfigured, NotOpened, NotClosed, NoIdentity };
 

@@ -17,6 +17,7 @@
 #include "device/clock.h"
 #include "device/frame.h"
 #include "device/serial_port.h"
+#include "tests/unit/fakes.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ struct PortScript {
 };
 PortScript script;
 
-uint64_t virtualNow = 0;
+// The fuzzed component's clock: the port moves it as time passes on the line.
+ostrel::testing::FakeClock fakeClock;
 
 void require(bool ok) {
   if (!ok) std::abort();
@@ -48,13 +50,6 @@ void checkRequest(const uint8_t* frame, size_t size) {
   for (size_t i = 4; i < 4 + n; ++i) require(frame[i] != 0);
   ++script.frames;
 }
-
-class FakeClock final : public ostrel::Clock {
- public:
-  uint64_t monotonicMs() override { return virtualNow; }
-  uint32_t calendarSeconds() override { return 1700000000u; }
-  void sleepMs(uint32_t ms) override { virtualNow += ms; }
-};
 
 class FakePort final : public ostrel::SerialPort {
  public:
@@ -77,7 +72,7 @@ class FakePort final : public ostrel::SerialPort {
   int readSome(uint8_t* buffer, size_t capacity, uint32_t timeoutMs) override {
     if (!open_ || hungUp_) return -1;
     if (script.at >= script.size) {
-      virtualNow += timeoutMs;  // silence for the whole wait
+      fakeClock.now += timeoutMs;  // silence for the whole wait
       return 0;
     }
     const uint8_t action = script.data[script.at++];
@@ -86,7 +81,7 @@ class FakePort final : public ostrel::SerialPort {
       return -1;
     }
     if (action == 0xFF) {  // a quiet spell
-      virtualNow += timeoutMs;
+      fakeClock.now += timeoutMs;
       return 0;
     }
     size_t n = static_cast<size_t>(action % 48) + 1;
@@ -94,7 +89,7 @@ class FakePort final : public ostrel::SerialPort {
     if (n > script.size - script.at) n = script.size - script.at;
     std::memcpy(buffer, script.data + script.at, n);
     script.at += n;
-    virtualNow += action / 48;  // a few virtual milliseconds between pieces
+    fakeClock.now += action / 48;  // a few virtual milliseconds between pieces
     return static_cast<int>(n);
   }
 
@@ -111,10 +106,7 @@ std::unique_ptr<SerialPort> createSystemSerialPort() { return std::make_unique<F
 // The fake port never fails to open, so there is nothing to ask again.
 OpenFailure probeOpenFailure(const std::string&) { return OpenFailure::Other; }
 
-Clock& systemClock() {
-  static FakeClock clock;
-  return clock;
-}
+Clock& systemClock() { return fakeClock; }
 
 const Timings& linkTimings() {
   static const Timings timings{400, 10, 30, 100};

@@ -257,11 +257,6 @@ void Simulator::setUnreliable(const Unreliable& line) {
   random_.seed(line.seed);
 }
 
-void Simulator::rememberAnswer(uint8_t seq, uint8_t command) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  remember(seq, encodeAnswer(seq, command, "0000", {}, printer_.status()));
-}
-
 uint64_t Simulator::injected(Fault::Kind kind) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return kind >= 0 && kind < Fault::kKinds ? injected_[kind] : 0;

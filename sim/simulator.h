@@ -114,9 +114,6 @@ class Simulator {
   void clearFaults();
   void setBusyMs(uint8_t command, int ms);  // the command keeps the printer busy this long
   void setUnreliable(const Unreliable& line);
-  // The printer's memory of the last frame it served: a frame with `seq` is
-  // answered "0000" for `command` from memory, without running anything.
-  void rememberAnswer(uint8_t seq, uint8_t command);
   // Faults that took effect so far, of one kind (injected or drawn).
   uint64_t injected(Fault::Kind kind) const;
 

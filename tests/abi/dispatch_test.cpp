@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "abi_fixture.h"
+#include "tests/support/texts.h"
 
 namespace abitest {
 namespace {
 
-const char16_t* const kTimeoutText = u"Неизвестная ошибка или таймаут регистратора";
+using testsupport::kTimeoutText;
 
 using Dispatch = AbiTest;
 

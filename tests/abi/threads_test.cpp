@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "abi_fixture.h"
+#include "tests/support/texts.h"
 
 namespace abitest {
 namespace {
@@ -19,7 +20,7 @@ struct Outcome {
 // property and GetLastError.
 void drive(Component& c, const std::u16string& password, int rounds, Outcome& out) {
   const std::u16string noError = u"Нет ошибки";
-  const std::u16string timeout = u"Неизвестная ошибка или таймаут регистратора";
+  const std::u16string timeout = testsupport::kTimeoutText;
   long xReport = c.findMethod(u"PrintXReportL");
   long lastError = c.findMethod(u"GetLastError");
   auto check = [&](const std::u16string& message) {

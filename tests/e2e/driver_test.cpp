@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "fixture.h"
+#include "tests/support/texts.h"
 
 namespace e2e {
 namespace {
@@ -27,7 +28,7 @@ std::string lastError(abihost::Component& component) {
   return r.args.empty() ? std::string() : utf8(r.args[0].text);
 }
 
-constexpr char kTimeoutPrefix[] = "Неизвестная ошибка или таймаут регистратора: ";
+const std::string kTimeoutPrefix = testsupport::timeoutTextUtf8() + ": ";
 
 TEST_F(Printer, OpenHandsBackTheSerialNumberAndCloseReleasesThePort) {
   ASSERT_TRUE(func(u"SetParameter", {T(u"Port"), T(slave(sim))}).ok);
@@ -361,7 +362,7 @@ TEST_F(Printer, DeviceTestReportsInItsOwnWords) {
   auto silent = func(u"DeviceTest", {T(u""), T(u"")});
   EXPECT_EQ(silent.result, Value::boolean_(false));
   EXPECT_EQ(utf8(silent.args[0].text).rfind("Тест Устройства (X-отчет) - ошибка 010B", 0), 0u);
-  EXPECT_NE(utf8(silent.args[0].text).find("Неизвестная ошибка или таймаут регистратора"), std::string::npos);
+  EXPECT_NE(utf8(silent.args[0].text).find(testsupport::timeoutTextUtf8()), std::string::npos);
 
   func(u"SetParameter", {T(u"Port"), T(u"/dev/nonexistent-port")});
   auto missing = func(u"DeviceTest", {T(u""), T(u"")});

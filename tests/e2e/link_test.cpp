@@ -11,13 +11,14 @@
 
 #include "fixture.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/texts.h"
 
 namespace e2e {
 namespace {
 
 using datecs_sim::Fault;
 
-const std::string kUnknown = "Неизвестная ошибка или таймаут регистратора";
+const std::string kUnknown = testsupport::timeoutTextUtf8();
 
 std::string retItem(Printer* p, abihost::Component& c, int i) {
   auto r = c.callFunc(u"RetItem", {T(u""), I(i)});

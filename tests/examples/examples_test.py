@@ -25,9 +25,16 @@ The calls of an example, in order:
     the error properties and call the component only after a failure).
   * Each call is compared by name and by the number of arguments written.
 
-The calls of a twin: every scenario line but `get`/`set` property lines; the
-method name is the line's first word after a leading `!CODE` or `proc`/`func`,
-its arguments the words before `==`.
+The calls of a twin: every scenario line but `get`/`set` property lines and
+`attach`/`new` object lines; the method name is the line's first word after a
+leading `!CODE` or `proc`/`func`, its arguments the words before `==`.
+
+The object of an example: the names it (or the shared client module it
+uses) attaches the component under, in the second argument of
+ПодключитьВнешнююКомпоненту(Асинх), and the types it creates with
+Новый("AddIn...."), comments left out. Its twin begins with the same
+`attach NAME` and `new TYPE` lines, so running the twin resolves the
+example's type as the platform does and fails when the type is wrong.
 
 usage: examples_test.py --self-test
        examples_test.py --examples DIR --scenarios DIR [--host H --sim S
@@ -225,13 +232,31 @@ def twin_calls(text):
             words = words[1:]
         if words and words[0] in ("proc", "func"):
             words = words[1:]
-        if not words or words[0] in ("get", "set"):
+        if not words or words[0] in ("get", "set", "attach", "new"):
             continue
         args = words[1:]
         if "==" in args:
             args = args[:args.index("==")]
         calls.append((words[0], len(args)))
     return calls
+
+
+ATTACH = re.compile(r'ПодключитьВнешнююКомпоненту(?:Асинх)?\([^,"]*,\s*"([^"]+)"')
+NEW = re.compile(r'Новый\("(AddIn\.[^"]*)"\)')
+
+
+def example_objects(text, shared_text):
+    """The `attach` and `new` lines an example's twin begins with."""
+    code = "\n".join(line for line in text.splitlines() if not line.lstrip().startswith("//"))
+    if SHARED_NAME + "." in code:
+        code += "\n" + "\n".join(line for line in shared_text.splitlines() if not line.lstrip().startswith("//"))
+    attach = ["attach " + n for n in dict.fromkeys(ATTACH.findall(code))]
+    return attach + ["new " + t for t in dict.fromkeys(NEW.findall(code))]
+
+
+def twin_objects(text):
+    lines = [" ".join(scenario_words(line)) for line in text.splitlines()]
+    return [line for line in lines if line.split(" ")[0] in ("attach", "new")]
 
 
 def show(call):
@@ -243,7 +268,8 @@ def compare(example_dir, scenario_dir):
     difference between their calls."""
     failures = 0
     with open(os.path.join(example_dir, SHARED_MODULE), encoding="utf-8") as f:
-        shared, _ = procedures(f.read())
+        shared_text = f.read()
+    shared, _ = procedures(shared_text)
     examples = sorted(n[:-4] for n in os.listdir(example_dir) if n.endswith(".bsl") and n != SHARED_MODULE)
     twins = sorted(n[len("example-"):-4] for n in os.listdir(scenario_dir) if n.startswith("example-") and n.endswith(".txt"))
     for orphan in sorted(set(twins) - set(examples)):
@@ -255,9 +281,15 @@ def compare(example_dir, scenario_dir):
             failures += 1
             continue
         with open(os.path.join(example_dir, name + ".bsl"), encoding="utf-8") as f:
-            entries, want = example_calls(f.read(), shared)
+            example = f.read()
+        entries, want = example_calls(example, shared)
         with open(os.path.join(scenario_dir, "example-%s.txt" % name), encoding="utf-8") as f:
-            got = twin_calls(f.read())
+            twin = f.read()
+        got = twin_calls(twin)
+        objects, twin_objs = example_objects(example, shared_text), twin_objects(twin)
+        if objects != twin_objs:
+            failures += 1
+            print("FAIL %s: the twin creates its object with %s; the example with %s" % (name, twin_objs, objects))
         if want == got:
             print("ok   %s: %d calls from %s" % (name, len(want), ", ".join(entries)))
             continue
@@ -361,6 +393,12 @@ SELF_TESTS = [
 ]
 SELF_SHARED = 'Процедура Общий(Принтер) Экспорт\n Принтер.Общая(1);\n ПроверитьОтвет(Принтер);\nКонецПроцедуры\n' \
               'Процедура ПроверитьОтвет(Принтер) Экспорт\n Принтер.Нет();\nКонецПроцедуры'
+# An example that uses the shared module, which attaches the component and
+# creates its object (the commented-out creation is not taken).
+SELF_OBJECT = ("П = Ждать ОстрелКлиент.ПодключитьПринтер();\n",
+               '// Новый("AddIn.Old.Old")\nП = Ждать ПодключитьВнешнююКомпонентуАсинх(М, "OstrelX", Т);\n'
+               'Возврат Новый("AddIn.OstrelX.OstrelX");\n',
+               ["attach OstrelX", "new AddIn.OstrelX.OstrelX"])
 SELF_TWIN = ('!000B Один 1 "а, б" == 1 # a comment\nget ErrorCode\nproc Два\n# Нет\n', [("Один", 2), ("Два", 0)])
 
 
@@ -369,6 +407,9 @@ def self_test():
     shared, _ = procedures(SELF_SHARED)
     cases = [(name, example_calls(text, shared)[1], want) for name, text, want in SELF_TESTS]
     cases.append(("a twin's calls", twin_calls(SELF_TWIN[0]), SELF_TWIN[1]))
+    cases.append(("an example's object", example_objects(SELF_OBJECT[0], SELF_OBJECT[1]), SELF_OBJECT[2]))
+    cases.append(("a twin's object", twin_objects("attach  A\n# new X\nnew AddIn.A.B  # c\nСумма\n"),
+                  ["attach A", "new AddIn.A.B"]))
     for name, got, want in cases:
         ok = got == want
         failures += not ok

@@ -6,6 +6,7 @@
 
 #include "../e2e/fixture.h"
 #include "figures.h"
+#include "tests/support/texts.h"
 
 namespace e2e {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using datecs_sim::Fault;
 using Ms = std::chrono::milliseconds;
 
-constexpr char16_t kTimeoutText[] = u"Неизвестная ошибка или таймаут регистратора";
+using testsupport::kTimeoutText;
 constexpr int kSilenceLimitMs = 400;
 
 enum class After {

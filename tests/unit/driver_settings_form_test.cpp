@@ -1,42 +1,58 @@
-// The settings form as each system's build compiles it: the Windows text and
-// the Linux text differ in the Port list alone. (The Linux text is checked
-// whole through the binary interface, tests/abi.)
+// The settings form's Port and Speed lists as this system's build writes
+// them: every Port item is a form index whose label names the device the
+// driver opens for that index, and the Speed items are the rates the driver
+// uses. (The Linux text is checked whole through the binary interface,
+// tests/abi.)
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace windows_build {
-#define _WIN32 1
-#include "driver/settings_xml.cpp"
-#undef _WIN32
-}  // namespace windows_build
+#include "device/serial_port.h"
 
-namespace linux_build {
-#include "driver/settings_xml.cpp"
-}  // namespace linux_build
+namespace ostrel::driver {
+extern const std::u16string_view kSettingsXml;
+}  // namespace ostrel::driver
 
+namespace ostrel {
 namespace {
 
-std::u16string items(const char16_t* prefix, int firstValue, int firstNumber, int count) {
-  std::u16string out;
-  for (int i = 0; i < count; ++i) {
-    std::string value = std::to_string(firstValue + i), number = std::to_string(firstNumber + i);
-    out += u"<Item Value=\"" + std::u16string(value.begin(), value.end()) + u"\">" + prefix +
-           std::u16string(number.begin(), number.end()) + u"</Item>";
+// The labels of one parameter's <Item Value="i">label</Item>, checking that
+// the values run 0, 1, 2, ... in order.
+std::vector<std::string> itemLabels(std::u16string_view xml, std::u16string_view parameter) {
+  std::vector<std::string> labels;
+  size_t at = xml.find(u"<Parameter Name=\"" + std::u16string(parameter) + u"\"");
+  size_t end = xml.find(u"</Parameter>", at);
+  for (size_t item = xml.find(u"<Item Value=\"", at); item < end; item = xml.find(u"<Item Value=\"", item + 1)) {
+    std::string index = std::to_string(labels.size());
+    std::u16string value = u"<Item Value=\"" + std::u16string(index.begin(), index.end()) + u"\">";
+    EXPECT_EQ(xml.substr(item, value.size()), value);
+    size_t close = xml.find(u"</Item>", item);
+    std::u16string_view label = xml.substr(item + value.size(), close - item - value.size());
+    labels.emplace_back(label.begin(), label.end());
   }
-  return out;
+  return labels;
 }
 
-TEST(SettingsForm, WindowsKeepsComPortsLinuxNamesItsDevices) {
-  std::u16string windows(windows_build::ostrel::driver::kSettingsXml);
-  std::u16string posix(linux_build::ostrel::driver::kSettingsXml);
-  std::u16string com = items(u"COM", 0, 1, 9);
-  std::u16string devices = items(u"/dev/ttyS", 0, 0, 9) + items(u"/dev/ttyUSB", 9, 0, 4) + items(u"/dev/ttyACM", 13, 0, 4);
-  size_t at = posix.find(devices);
-  ASSERT_NE(at, std::u16string::npos);
-  EXPECT_EQ(windows, posix.substr(0, at) + com + posix.substr(at + devices.size()));
-  EXPECT_EQ(windows.find(u"/dev/"), std::u16string::npos);
+TEST(SettingsForm, EachPortItemNamesTheDeviceOfItsIndex) {
+  std::vector<std::string> labels = itemLabels(driver::kSettingsXml, u"Port");
+  ASSERT_EQ(labels.size(), kFormPortCount);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i], kFormPorts[i]);
+    EXPECT_FALSE(serialDeviceForFormIndex(static_cast<long long>(i)).empty()) << i;
+    EXPECT_EQ(serialDeviceForSetting(labels[i]), serialDeviceForFormIndex(static_cast<long long>(i))) << labels[i];
+  }
+}
+
+TEST(SettingsForm, SpeedItemsAreTheRatesOfTheirIndexes) {
+  std::vector<std::string> labels = itemLabels(driver::kSettingsXml, u"Speed");
+  ASSERT_EQ(labels.size(), std::size(kFormSpeeds));
+  for (size_t i = 0; i < labels.size(); ++i)
+    EXPECT_EQ(labels[i], std::to_string(serialSpeedForSetting(static_cast<int32_t>(i)))) << i;
+  EXPECT_EQ(serialSpeedForSetting(14400), 14400u);  // not an index: a rate as it stands
 }
 
 }  // namespace
+}  // namespace ostrel

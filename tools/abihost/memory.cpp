@@ -62,11 +62,6 @@ std::size_t MemoryManager::liveCount() const {
   return live_.size();
 }
 
-std::size_t MemoryManager::allocationCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return allocations_;
-}
-
 std::size_t MemoryManager::failedCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return failed_;
@@ -99,7 +94,6 @@ bool ABIHOST_CALL MemoryManager::allocMemory(Object* self, void** p, unsigned lo
   }
   std::memset(block, kFillByte, bytes ? bytes : 1);
   mm.live_[block] = bytes;
-  ++mm.allocations_;
   *p = block;
   return true;
 }

@@ -38,7 +38,6 @@ class MemoryManager {
   bool release(const void* p);
 
   std::size_t liveCount() const;
-  std::size_t allocationCount() const;  // successful AllocMemory calls
   std::size_t failedCount() const;      // AllocMemory calls answered false
 
   // Misuse seen so far: FreeMemory on a foreign pointer, calls of the
@@ -62,7 +61,6 @@ class MemoryManager {
   const void* vtable_[layout::kVtablePrefix + layout::memory::Count];
   mutable std::mutex mutex_;
   std::map<const void*, std::size_t> live_;
-  std::size_t allocations_ = 0;
   std::size_t failed_ = 0;
   bool failAll_ = false;
   bool limited_ = false;

@@ -8,6 +8,7 @@
 #include "abihost/text.h"
 #include "command/text.h"
 #include "device/codes.h"
+#include "status/status.h"
 #include "values.h"
 
 namespace addinhost {
@@ -21,6 +22,8 @@ constexpr size_t kTrailer = 6;
 constexpr size_t kStatusPart = 1 + ostrel::kStatusBytes;
 constexpr size_t kDataOffset = 4;  // 01 LEN SEQ CMD
 constexpr uint8_t kFirstSequence = 0x20, kLastSequence = 0x7E;
+// Status byte 0: the printer refused the command; byte 2: the receipt state.
+constexpr uint8_t kErrorBit = 0x20, kReceiptStateBits = 0x0F;
 
 bool printable(char16_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); }
 
@@ -165,14 +168,15 @@ std::string describeStatus(const std::array<uint8_t, 6>& s) {
         bits += buf;
       }
   out += " [bits " + (bits.empty() ? std::string("none") : bits) + "]";
-  if (s[0] & 0x20) out += " error";
-  unsigned receipt = s[2] & 0x0F;
-  const char* kind = receipt == 0 ? "no receipt" : receipt == 5 ? "non-fiscal receipt" : receipt == 7 ? "service receipt"
-                     : (s[2] & 0x10)                           ? "refund receipt"
-                                                               : "fiscal receipt";
-  std::snprintf(buf, sizeof buf, ", %s (state %u)", kind, receipt);
+  if (s[0] & kErrorBit) out += " error";
+  // The receipt and shift as the component's ReceiptStatus and ShiftStatus
+  // read them, with the receipt state bits as sent.
+  static const char* const kReceiptKinds[] = {"no receipt", "non-fiscal receipt", "fiscal receipt", "refund receipt",
+                                              "service receipt"};
+  std::snprintf(buf, sizeof buf, ", %s (state %u)", kReceiptKinds[ostrel::status::ReceiptStatus(s.data())],
+                s[2] & kReceiptStateBits);
   out += buf;
-  out += (s[5] & 0x10) ? ", shift open" : ", shift closed";
+  out += ostrel::status::ShiftStatus(s.data()) ? ", shift open" : ", shift closed";
   return out;
 }
 

@@ -48,4 +48,17 @@ std::vector<std::u16string> closestNames(const std::u16string& name, const std::
   return out;
 }
 
+std::u16string objectTypeName(const std::u16string& attached, const std::u16string& extension) {
+  return u"AddIn." + attached + u"." + extension;
+}
+
+bool resolvesObjectType(const std::u16string& typeName, const std::vector<std::u16string>& attached,
+                        const std::u16string& extension) {
+  for (const auto& name : attached)
+    if (foldCase(objectTypeName(name, extension)) == foldCase(typeName)) return true;
+  return false;
+}
+
+const char kTypeUndefined[] = "Тип не определен";
+
 }  // namespace addinhost

@@ -20,4 +20,17 @@ size_t editDistance(const std::u16string& a, const std::u16string& b);
 std::vector<std::u16string> closestNames(const std::u16string& name, const std::vector<std::u16string>& candidates,
                                          size_t limit = 3);
 
+// The platform's type name of the objects of a component attached under
+// `attached` that registers as `extension`: "AddIn.<attached>.<extension>".
+std::u16string objectTypeName(const std::u16string& attached, const std::u16string& extension);
+
+// Whether the platform finds the type `typeName` (as a script passes it to
+// Новый) among a component attached under each of `attached`. Type names
+// are matched without regard to letter case, as the platform's names are.
+bool resolvesObjectType(const std::u16string& typeName, const std::vector<std::u16string>& attached,
+                        const std::u16string& extension);
+
+// What the platform says of a type it does not find.
+extern const char kTypeUndefined[];
+
 }  // namespace addinhost

@@ -1,12 +1,10 @@
 // What addin-host needs from the operating system besides the port trace:
-// where the program is, the component library's file name, and which device
-// a Port setting names. One backend file per system: platform_posix.cpp,
+// where the program is, the component library's file name, whether a device
+// is a pseudo-terminal. One backend file per system: platform_posix.cpp,
 // platform_win.cpp.
 #pragma once
 
 #include <string>
-
-#include "abihost/value.h"
 
 namespace addinhost {
 
@@ -25,8 +23,5 @@ bool isPseudoTerminal(const std::string& device);
 
 // Whether standard input is a terminal someone can answer on.
 bool stdinIsTerminal();
-
-// The device a Port setting names on this system, empty when it names none.
-std::string portDevice(const abihost::Value& v);
 
 }  // namespace addinhost

@@ -1,16 +1,11 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <io.h>
 
-#include "abihost/text.h"
-#include "device/serial_port.h"
 #include "platform.h"
 
 namespace addinhost {
-
-namespace L = abihost::layout;
 
 const char kLibraryName[] = "AddInNativeOstrel.dll";
 
@@ -34,20 +29,6 @@ bool exists(const std::string& path) {
     return QueryDosDeviceA(path.c_str() + devicePrefix.size(), target, sizeof target) != 0;
   }
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The component's own naming: "COMn" is \\.\COMn, another text \\.\text, and
-// a form index n (a number, or a text of digits) is COM(n+1).
-std::string portDevice(const abihost::Value& v) {
-  if (v.type == L::VT_PWSTR) {
-    std::string s = abihost::toUtf8(v.text);
-    bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-    if (digits) return ostrel::serialDeviceForNumber(std::atoi(s.c_str()) + 1);
-    return ostrel::serialDeviceForSetting(s);
-  }
-  if (v.type == L::VT_R8 || v.type == L::VT_R4) return ostrel::serialDeviceForNumber(static_cast<int>(v.real) + 1);
-  if (v.type == L::VT_EMPTY || v.type == L::VT_NULL || v.type == L::VT_BOOL) return {};
-  return ostrel::serialDeviceForNumber(static_cast<int>(v.integer) + 1);
 }
 
 // Windows has no pseudo-terminal ports: every COM port may be a printer.

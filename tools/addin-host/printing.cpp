@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "abihost/text.h"
 #include "platform.h"
+#include "ports.h"
 
 namespace addinhost {
 namespace {
@@ -28,13 +30,26 @@ bool printsOrOpensDrawer(std::u16string_view english) {
   return false;
 }
 
-std::string printingMethodList() {
-  std::string out;
-  for (auto name : kPrinting) {
-    if (!out.empty()) out += ", ";
-    for (char16_t c : name) out += static_cast<char>(c);
+namespace {
+
+// The devices a call opens or names, added to `ports`; `named` once the port
+// is set, so an Open after that adds nothing.
+void portsOf(const PlannedCall& call, bool& named, std::vector<std::string>& ports) {
+  PortUse use = portUse(call.method);
+  if (!call.valuesKnown) {
+    if (use == PortUse::Setting || use == PortUse::OpensNumber) ports.push_back("(a port known only during the run)");
+    return;
   }
-  return out;
+  if (use == PortUse::Setting && setsPort(call.values)) {
+    named = true;
+    std::string device = portDevice(call.values[1]);
+    ports.push_back(device.empty() ? "(an empty Port setting)" : device);
+  } else if (use == PortUse::OpensNumber) {
+    ports.push_back(openPortDevice(call.values));
+  } else if (use == PortUse::OpensSetting && !named) {
+    named = true;
+    ports.push_back("(the component's default port)");
+  }
 }
 
 bool confirmRealPrinter(const std::string& devices, const std::string& methods, bool yes) {
@@ -54,6 +69,24 @@ bool confirmRealPrinter(const std::string& devices, const std::string& methods, 
   if (answer == "YES") return true;
   std::fprintf(stderr, "addin-host: not confirmed: nothing was sent\n");
   return false;
+}
+
+}  // namespace
+
+bool confirmPrinting(const std::vector<PlannedCall>& calls, bool yes) {
+  std::string printing, real;
+  std::vector<std::string> ports;
+  bool named = false;
+  for (const PlannedCall& c : calls) {
+    portsOf(c, named, ports);
+    std::string method = abihost::toUtf8(c.method);
+    if (!method.empty() && printsOrOpensDrawer(c.method) && printing.find(method) == std::string::npos)
+      printing += (printing.empty() ? "" : ", ") + method;
+  }
+  for (const auto& p : ports)
+    if (!isPseudoTerminal(p) && real.find(p) == std::string::npos) real += (real.empty() ? "" : ", ") + p;
+  if (printing.empty() || real.empty()) return true;
+  return confirmRealPrinter(real, printing, yes);
 }
 
 }  // namespace addinhost

@@ -5,6 +5,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "abihost/value.h"
 
 namespace addinhost {
 
@@ -12,18 +15,19 @@ namespace addinhost {
 // report, registers money on a receipt, or opens the cash drawer. DirectIO
 // counts: it sends whatever command it is given.
 bool printsOrOpensDrawer(std::u16string_view english);
+// One call of a run as the real-printer check sees it before the run.
+struct PlannedCall {
+  std::u16string method;  // the English name; empty for a property, attach or new
+  bool valuesKnown = false;  // false when a value is kept only during the run
+  std::vector<abihost::Value> values;
+};
 
-// The methods of printsOrOpensDrawer, for the help and the documentation.
-std::string printingMethodList();
-
-
-}  // namespace addinhost
-
-namespace addinhost {
-
-// Asks on the terminal before calls that print on `devices`: true when the
-// user types YES, or at once when `yes` (--yes). Without a terminal on
-// standard input it refuses with a message naming --yes.
-bool confirmRealPrinter(const std::string& devices, const std::string& methods, bool yes);
+// Whether the calls may run. When one prints or opens the drawer and a port
+// they name (SetParameter "Port", OpenPort's number; Open or DeviceTest
+// before either: the component's own setting) is not a pseudo-terminal, it
+// asks on the terminal: true when the user types YES, or at once with `yes`
+// (--yes). Without a terminal on standard input it refuses with a message
+// naming --yes.
+bool confirmPrinting(const std::vector<PlannedCall>& calls, bool yes);
 
 }  // namespace addinhost

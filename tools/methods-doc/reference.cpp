@@ -3,29 +3,14 @@
 #include <charconv>
 #include <cstring>
 
+#include "abihost/text.h"
 #include "addin/registry.h"
 #include "device/codes.h"
 
 namespace ostrel::methods_doc {
 namespace {
 
-std::string utf8(const char16_t* text) {
-  std::string out;
-  for (const char16_t* p = text; *p; ++p) {
-    char32_t c = *p;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string utf8(const char16_t* text) { return abihost::toUtf8(text); }
 
 std::string number(double value) {
   char buffer[32];

@@ -33,7 +33,6 @@ class Reference {
   const MethodMeaning* methodMeaning(int number) const;
   const PropertyMeaning* propertyMeaning(int number) const;
   void check();
-  std::string expand(const std::string& text) const;
   std::string renderIndex() const;
   std::string renderSharedNames() const;
 

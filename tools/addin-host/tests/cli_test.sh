@@ -56,6 +56,10 @@ check "a function call by English name" 0 'result "ver\.3\.0 17\.03\.2017"' '=> 
 check "the same call by Russian name" 0 'result "ver\.3\.0' -- "$HOST" --lib "$LIB" call ПолучитьНомерВерсии
 check "the procedure form on request" 0 'proc GetVersion\(\)' -- "$HOST" --lib "$LIB" call proc GetVersion
 check "methods with defaults" 0 '^16 SellArticul / ПродатьАртикул \(4\) \[prints\]' '3: default "1\.00"' '^81 ReadQRExt' -- "$HOST" --lib "$LIB" methods
+check "the object by the platform's type name" 1 'ok   attach OstrelX: objects are AddIn\.OstrelX\.OstrelX' \
+  'ok   new AddIn\.OstrelX\.OstrelX: created' 'FAIL new AddIn\.OstrelX\.CAddInNative: Тип не определен \(AddIn\.OstrelX\.CAddInNative\)' \
+  '3 calls: 2 ok, 0 failed as expected, 1 unexpected' \
+  -- "$HOST" --lib "$LIB" run "$(scenario 'attach OstrelX' 'new AddIn.OstrelX.OstrelX' 'new AddIn.OstrelX.CAddInNative')"
 check "unknown method" 2 'unknown method sellarticul \(did you mean SellArticul\? names are case-sensitive\)' -- "$HOST" --lib "$LIB" call sellarticul
 check "unknown property" 2 'unknown property Baudd \(did you mean Baud\?' -- "$HOST" --lib "$LIB" run "$(scenario 'get Baudd')"
 

@@ -31,5 +31,21 @@ TEST(ClosestNames, CaseOnlyMatchComesBeforeACloserSpelling) {
   EXPECT_EQ(near[0], u"GetVersion");
 }
 
+TEST(ObjectTypes, FoundAsThePlatformNamesThem) {
+  const std::vector<std::u16string> attached = {u"OstrelX"};
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"AddIn.OstrelX.OstrelX", true},
+      {u"addin.ostrelx.ostrelx", true},        // type names ignore letter case
+      {u"AddIn.OstrelX.CAddInNative", false},  // the class name is not the registered name
+      {u"AddIn.Other.OstrelX", false},         // not attached under that name
+      {u"OstrelX.OstrelX", false},
+      {u"AddIn.OstrelX", false},
+  };
+  for (const auto& [type, found] : cases)
+    EXPECT_EQ(resolvesObjectType(type, attached, u"OstrelX"), found) << std::string(type.begin(), type.end());
+  EXPECT_FALSE(resolvesObjectType(u"AddIn.OstrelX.OstrelX", {}, u"OstrelX"));  // nothing attached
+  EXPECT_EQ(objectTypeName(u"Printer", u"OstrelX"), u"AddIn.Printer.OstrelX");
+}
+
 }  // namespace
 }  // namespace addinhost
