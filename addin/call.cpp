@@ -200,6 +200,48 @@ bool ReadReal(const tVariant& v, double& out) {
   }
 }
 
+namespace {
+
+// The civil date of a day count from 1970-01-01 (the proleptic Gregorian
+// calendar).
+CalendarDate civilFromDays(int64_t days) {
+  days += 719468;
+  int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  int64_t dayOfEra = days - era * 146097;
+  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  int64_t mp = (5 * dayOfYear + 2) / 153;
+  CalendarDate date;
+  date.day = static_cast<int32_t>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  date.month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
+  date.year = static_cast<int32_t>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
+  return date;
+}
+
+bool plausible(const CalendarDate& d) {
+  return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
+}
+
+}  // namespace
+
+bool ReadDate(const tVariant& v, CalendarDate& out) {
+  CalendarDate date;
+  if (v.vt == VTYPE_TM) {
+    date.year = v.tmVal.tm_year + 1900;
+    date.month = v.tmVal.tm_mon + 1;
+    date.day = v.tmVal.tm_mday;
+  } else if (v.vt == VTYPE_DATE) {
+    // Days since 1899-12-30, which is 25569 days before 1970-01-01.
+    if (!std::isfinite(v.date) || v.date < -700000 || v.date > 3000000) return false;
+    date = civilFromDays(static_cast<int64_t>(std::floor(v.date)) - 25569);
+  } else {
+    return false;
+  }
+  if (!plausible(date)) return false;
+  out = date;
+  return true;
+}
+
 Call::Kind KindOf(const tVariant& v) {
   switch (v.vt) {
     case VTYPE_EMPTY: return Call::Kind::Empty;

@@ -31,6 +31,10 @@ void WriteR8(tVariant* target, double value);
 bool ReadText(const tVariant& v, std::u16string& out);
 bool ReadInteger(const tVariant& v, int32_t& out);
 bool ReadReal(const tVariant& v, double& out);
+// A date (the host's calendar structure, or an automation date: days since
+// 30 December 1899); false for any other type or a day outside the years
+// 1..9999.
+bool ReadDate(const tVariant& v, CalendarDate& out);
 Call::Kind KindOf(const tVariant& v);
 
 // One call from the host: its argument array and, in the function form, the
@@ -47,6 +51,7 @@ class HostCall final : public Call {
   bool text(int i, std::u16string& out) const override { return has(i) && ReadText(args_[i], out); }
   bool integer(int i, int32_t& out) const override { return has(i) && ReadInteger(args_[i], out); }
   bool real(int i, double& out) const override { return has(i) && ReadReal(args_[i], out); }
+  bool date(int i, CalendarDate& out) const override { return has(i) && ReadDate(args_[i], out); }
 
   bool resultText(std::u16string_view text) override;
   void resultBool(bool value) override { if (result_) WriteBool(result_, value); }

@@ -10,6 +10,11 @@
 
 namespace ostrel {
 
+// A calendar day as the host passes a date.
+struct CalendarDate {
+  int32_t year = 0, month = 0, day = 0;  // month 1..12, day 1..31
+};
+
 class Call {
  public:
   // What an argument holds, for the methods that treat a number and a text
@@ -28,6 +33,7 @@ class Call {
   virtual bool text(int i, std::u16string& out) const = 0;
   virtual bool integer(int i, int32_t& out) const = 0;
   virtual bool real(int i, double& out) const = 0;
+  virtual bool date(int i, CalendarDate& out) const = 0;
   // The low byte of an integer argument.
   bool byte(int i, uint8_t& out) const {
     int32_t value = 0;

@@ -15,8 +15,9 @@ void CommandContext::reset() {
   link_.reset();
   primed_ = false;
   port_ = PortState{};
-  portFailure_.clear();
+  driverError_.clear();
   for (auto& slot : driver_.slots) slot = DeviceSlot{};
+  driver_.document = StandardDocument{};
 }
 
 bool CommandContext::closePort(SerialPort& port) {
@@ -41,7 +42,7 @@ void CommandContext::passThroughLastCmd(const Call& call, uint16_t mask) {
 
 void CommandContext::send(uint8_t code, std::string_view data, int advances) {
   for (int i = 0; i < advances; ++i) link_.advanceSequence();
-  portFailure_.clear();
+  driverError_.clear();
   if (!primed_ && !prime()) return;
   link_.exchange(port_.handle, code, data);
 }
@@ -66,7 +67,7 @@ bool CommandContext::prime() {
 
 void CommandContext::sendNext(uint8_t code, std::string_view data) {
   link_.stepSequence();
-  portFailure_.clear();
+  driverError_.clear();
   link_.exchange(port_.handle, code, data);
 }
 
@@ -83,6 +84,11 @@ std::u16string CommandContext::errorCodeText() const {
 
 std::u16string_view CommandContext::errorMessage() const {
   return deviceErrorMessage(errorCodeText(), link_.answer().timedOut);
+}
+
+std::u16string CommandContext::lastErrorText() const {
+  if (!driverError_.empty()) return driverError_;
+  return std::u16string(errorMessage()).append(u": ").append(errorCodeText());
 }
 
 SerialPort* CommandContext::findDevice(std::u16string_view identifier) {

@@ -9,9 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "device/clock.h"
 #include "device/codes.h"
@@ -46,18 +49,43 @@ struct DeviceSlot {
   bool inUse = false;
 };
 
-// The equipment driver's settings, kept in memory only.
+constexpr int kNonCashSums = 3;
+
+// The equipment driver's settings, kept in memory only. The initial values
+// are the defaults the settings form announces.
 struct DriverSettings {
   std::u16string model;
   std::u16string port;       // "COM3", a device path, or a form index as text
   bool portIsIndex = false;  // the settings form's Port: index 0..8 names COM1..COM9
   int32_t speed = 0;         // a form index 0..7, or a rate
   std::u16string equipmentType;
+
+  // What the standard fiscal methods send: the operator password, the tax
+  // group for each VAT rate ("rate=group" pairs, "-" for no VAT), the
+  // department for a line without one, and the card payment type for each
+  // of CloseCheck's three non-cash sums.
+  std::u16string password{std::begin(kDefaultPassword), std::end(kDefaultPassword) - 1};
+  std::u16string taxGroups = u"20=1; 14=2; 7=3; 0=4; -=5";
+  int32_t department = 1;
+  std::array<int32_t, kNonCashSums> nonCashTypes{1, 2, 3};
+  // Why the last value given for a setting of these was refused, by name;
+  // a method that needs a refused setting fails with this reason rather
+  // than use an older value.
+  std::vector<std::pair<std::u16string, std::u16string>> refused;
+};
+
+// The document the standard methods opened on the printer and what its
+// lines come to, so CloseCheck can tell a short payment before it pays.
+struct StandardDocument {
+  enum class Kind { None, Sale, Refund, NonFiscal };
+  Kind kind = Kind::None;
+  int64_t totalCents = 0;
 };
 
 struct DriverState {
   DriverSettings settings;
   std::array<DeviceSlot, kDeviceSlots> slots;
+  StandardDocument document;
 };
 
 class CommandContext {
@@ -108,13 +136,18 @@ class CommandContext {
   std::u16string errorCodeText() const;
   std::u16string_view errorMessage() const;
 
-  // ---- a port that could not be used ----
+  // ---- a failure of the driver's own ----
   // What GetLastError reports in place of the last answer after the driver
-  // failed on the port itself ("<message>: <code>"); empty when the last
-  // answer stands. The next exchange, and Init, clear it.
-  const std::u16string& portFailure() const { return portFailure_; }
-  void setPortFailure(std::u16string text) { portFailure_ = std::move(text); }
-  void clearPortFailure() { portFailure_.clear(); }
+  // failed before or beside the printer (a port it could not use, a setting
+  // or an argument it refused, a payment short of the total):
+  // "<message>: <code>"; empty when the last answer stands. The next
+  // exchange, and Init, clear it.
+  const std::u16string& driverError() const { return driverError_; }
+  void setDriverError(std::u16string text) { driverError_ = std::move(text); }
+  void clearDriverError() { driverError_.clear(); }
+  // What GetLastError reports: the driver's own failure, else the last
+  // answer's message and code ("Нет ошибки: 0000").
+  std::u16string lastErrorText() const;
 
   // ---- the equipment driver ----
   DriverState& driver() { return driver_; }
@@ -130,7 +163,7 @@ class CommandContext {
   Link link_;
   PortState port_;
   std::u16string lastCmd_;
-  std::u16string portFailure_;
+  std::u16string driverError_;
   DriverState driver_;
   // False until the printer on the current port has answered once since
   // Init or the last close (see prime()).

@@ -39,6 +39,34 @@ std::string MoneyText(double value) {
   return text;
 }
 
+bool ToFixed(double value, int decimals, int64_t& out) {
+  std::string text = ShortestText(value);
+  if (text.empty() || decimals < 0 || decimals > 6) return false;
+  bool negative = text[0] == '-';
+  if (negative) text.erase(0, 1);
+  size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  if (whole.size() + decimals > 18) return false;
+  bool roundUp = fraction.size() > static_cast<size_t>(decimals) && fraction[decimals] >= '5';
+  fraction.resize(decimals, '0');
+  int64_t units = 0;
+  for (char c : whole + fraction) units = units * 10 + (c - '0');
+  if (roundUp) ++units;
+  if (units >= kFixedLimit) return false;
+  out = negative ? -units : units;
+  return true;
+}
+
+std::string FixedText(int64_t units, int decimals) {
+  bool negative = units < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  std::string digits = std::to_string(magnitude);
+  if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, decimals + 1 - digits.size(), '0');
+  if (decimals > 0) digits.insert(digits.size() - decimals, ".");
+  return (negative && magnitude != 0 ? "-" : "") + digits;
+}
+
 std::optional<int64_t> ParseWholeInteger(std::u16string_view text) {
   if (text.empty() || text.size() > 20) return std::nullopt;
   std::string ascii;

@@ -18,6 +18,16 @@ std::string ShortestText(float value);
 // Two decimals and a point ("100.00"); empty for values that are not finite.
 std::string MoneyText(double value);
 
+// A number as a count of units of 10^-decimals, rounded half away from zero
+// on its shortest decimal text, so 2.675 with two decimals is 268 as the
+// caller wrote it, not 267 as its binary value would round. False when the
+// value is not finite or its magnitude reaches kFixedLimit units.
+constexpr int64_t kFixedLimit = 1000000000000000;  // 10^15
+bool ToFixed(double value, int decimals, int64_t& out);
+// Such a count as text with a point: 250 with two decimals is "2.50", -5 is
+// "-0.05".
+std::string FixedText(int64_t units, int decimals);
+
 // The whole text as a decimal integer (optional sign, digits, nothing else).
 std::optional<int64_t> ParseWholeInteger(std::u16string_view text);
 // Leading blanks, optional sign, digits up to the first other character; 0

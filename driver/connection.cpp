@@ -51,7 +51,7 @@ bool identify(CommandContext& context, SerialPort& port, uint32_t speed, const s
   state.open = true;
   state.handle = &port;
   context.setLastCmd(incoming);
-  context.send(code::kIdentity, PasswordField());
+  context.send(code::kIdentity, PasswordField(context.driver().settings));
 
   const Answer& answer = context.answer();
   identifier = answer.fieldCount > 0 ? WideFromAnsi(answer.fields[0]) : std::u16string();
@@ -71,7 +71,7 @@ bool identify(CommandContext& context, SerialPort& port, uint32_t speed, const s
 // port's failure, or the printer's last answer (its refusal, or silence).
 bool Open(CommandContext& context, Call& call) {
   if (!call.has(0)) return false;
-  context.clearPortFailure();
+  context.clearDriverError();
   std::u16string incoming = incomingText(call, 0);
   const DriverSettings& settings = context.driver().settings;
   std::string device = settingDevice(settings);
@@ -80,7 +80,7 @@ bool Open(CommandContext& context, Call& call) {
     return call.outText(0, u"") && callDone;
   };
   auto portFailed = [&](PortProblem problem) {
-    context.setPortFailure(PortFailureText(problem, PortLabel(settings, device)));
+    context.setDriverError(PortFailureText(problem, PortLabel(settings, device)));
     return notConnected(true);
   };
 
@@ -125,13 +125,13 @@ bool Close(CommandContext& context, Call& call) {
     call.resultBool(false);
     return false;
   }
-  context.clearPortFailure();
+  context.clearDriverError();
   for (auto& slot : context.driver().slots) {
     if (slot.inUse && slot.identifier == identifier) {
       bool closed = slot.port ? context.closePort(*slot.port) : false;
       context.pauseAfterClose();
       if (!closed) {
-        context.setPortFailure(PortFailureText(PortProblem::NotClosed, PortLabel(context.driver().settings, slot.devicePath)));
+        context.setDriverError(PortFailureText(PortProblem::NotClosed, PortLabel(context.driver().settings, slot.devicePath)));
       }
       slot = DeviceSlot{};
       call.resultBool(closed);
@@ -144,7 +144,7 @@ bool Close(CommandContext& context, Call& call) {
 // Prints an X report on the Port setting's printer without connecting it;
 // the result says whether the printer took it.
 bool DeviceTest(CommandContext& context, Call& call) {
-  context.clearPortFailure();
+  context.clearDriverError();
   std::u16string incoming = incomingText(call, 0);
   const DriverSettings& settings = context.driver().settings;
   std::string device = settingDevice(settings);
@@ -153,7 +153,7 @@ bool DeviceTest(CommandContext& context, Call& call) {
   uint8_t opened = device.empty() ? static_cast<uint8_t>(kOpenFailed) : port->open(device, speed);
   if (opened != kOpenOk) {
     std::u16string label = PortLabel(settings, device);
-    context.setPortFailure(PortFailureText(DiagnoseOpen(device, opened), label));
+    context.setDriverError(PortFailureText(DiagnoseOpen(device, opened), label));
     bool ok = call.outText(0, std::u16string(kTestNoPort) + (label.empty() ? u"?" : label));
     ok &= !call.has(1) || call.outText(1, u"");
     call.resultBool(false);
@@ -166,7 +166,7 @@ bool DeviceTest(CommandContext& context, Call& call) {
   state.handle = port.get();
   state.baud = speed;
   context.setLastCmd(incoming);
-  context.send(code::kReport, PasswordField("1;"));
+  context.send(code::kReport, PasswordField(context.driver().settings, "1;"));
 
   bool passed = context.accepted();
   std::u16string verdict = passed ? std::u16string(kTestPassed)

@@ -42,15 +42,18 @@ bool GetDescription(CommandContext&, Call& call) {
 // The last answer's message and code; after a port failure, the failure.
 bool GetLastError(CommandContext& context, Call& call) {
   if (!call.has(0)) return false;
-  std::u16string text = context.portFailure();
-  if (text.empty()) text.append(context.errorMessage()).append(u": ").append(context.errorCodeText());
-  if (!call.outText(0, text)) return false;
+  if (!call.outText(0, context.lastErrorText())) return false;
   call.resultI4(1);
   return true;
 }
 
+// The connection settings as they always were, then the page of the
+// standard fiscal methods' settings before the closing tag.
 bool GetParameters(CommandContext&, Call& call) {
-  if (!call.outText(0, kSettingsXml)) return false;
+  constexpr std::u16string_view kEnd = u"</Settings>";
+  std::u16string text(kSettingsXml.substr(0, kSettingsXml.size() - kEnd.size()));
+  text.append(StandardSettingsPage()).append(kEnd);
+  if (!call.outText(0, text)) return false;
   call.resultBool(true);
   return true;
 }
@@ -78,7 +81,14 @@ bool SetParameter(CommandContext& context, Call& call) {
     if (!call.text(1, text)) return false;
     settings.equipmentType = text;
   } else {
-    return false;
+    // The standard methods' settings: a value they cannot use answers false
+    // with the reason, and the methods that need it fail until it is set
+    // right.
+    SettingOutcome outcome = SetStandardSetting(settings, name, call);
+    if (outcome == SettingOutcome::Unknown) return false;
+    if (outcome == SettingOutcome::Refused) context.setDriverError(RefusedSetting(settings, name));
+    call.resultBool(outcome == SettingOutcome::Taken);
+    return true;
   }
   call.resultBool(true);
   return true;

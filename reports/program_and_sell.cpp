@@ -38,14 +38,6 @@ struct ArticleArgs {
 constexpr ArticleArgs kShort{1, 2, 3, {4, 5, -1, -1}, -1, 6, 7, code::kProgramArticle, "%s;%i;%s;%i;%i;%s;%s;"};
 constexpr ArticleArgs kLong{1, 2, 3, {4, 5, 6, 7}, 7, 8, 9, code::kProgramArticleLong, "%s;%i;%s;%i;%i;%s;%s;%s;%s;"};
 
-std::string cleanName(std::string name) {
-  for (char& c : name) {
-    if (c == ';') c = ',';
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return name;
-}
-
 bool buildRecord(const ArticleArgs& a, const std::string& pw, uint32_t code, const std::string& name, int32_t n1,
                  int32_t n2, const std::array<std::string, 4>& texts, std::string& out) {
   if (a.texts[2] < 0) {
@@ -81,7 +73,7 @@ bool programAndSell(CommandContext& context, Call& call, const ArticleArgs& a) {
     }
   }
   std::string pw = AnsiFromWide(password);
-  std::string cleaned = cleanName(AnsiFromWide(name));
+  std::string cleaned = CleanArticleName(AnsiFromWide(name));
   std::string qty = AnsiFromWide(quantity);
   std::string prc = AnsiFromWide(price);
 
@@ -121,6 +113,14 @@ bool programAndSell(CommandContext& context, Call& call, const ArticleArgs& a) {
 }
 
 }  // namespace
+
+std::string CleanArticleName(std::string name) {
+  for (char& c : name) {
+    if (c == ';') c = ',';
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return name;
+}
 
 uint32_t ArticleCode(const uint8_t* identity, size_t size) {
   uint32_t crc = 0xFFFFFFFFu;

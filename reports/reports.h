@@ -11,6 +11,10 @@ bool CopyLastReceipt(CommandContext& context, Call& call);
 bool ProgSaleArticle(CommandContext& context, Call& call);
 bool PrgSaleArticleNew(CommandContext& context, Call& call);
 
+// An article name as the program-and-sell methods send it: every ";" becomes
+// "," and every line break a blank, so the name stays one field.
+std::string CleanArticleName(std::string name);
+
 // The first article code the program-and-sell methods try for an identity.
 uint32_t ArticleCode(const uint8_t* identity, size_t size);
 

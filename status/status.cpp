@@ -5,12 +5,11 @@
 namespace ostrel::status {
 
 uint32_t ReceiptStatus(const uint8_t status[6]) {
-  uint8_t s = status[2];
-  switch (s & 0x0F) {
-    case 0: return 0;
-    case 5: return 1;
-    case 7: return 4;
-    default: return (s & 0x10) ? 3 : 2;
+  switch (ReceiptStateOf(status)) {
+    case kNoReceipt: return 0;
+    case kNonFiscalReceipt: return 1;
+    case kServiceReceipt: return 4;
+    default: return (status[2] & 0x10) ? 3 : 2;
   }
 }
 

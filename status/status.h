@@ -13,6 +13,12 @@ bool RetItem(CommandContext& context, Call& call);
 bool IsRegExist(CommandContext& context, Call& call);
 bool GetStatusBit(CommandContext& context, Call& call);
 
+// The printer's receipt state: the low four bits of status byte 2 (1 to 3:
+// a sale or refund receipt before its sales, with sales, after its total;
+// bit 4 of the byte marks a refund).
+enum ReceiptState : uint8_t { kNoReceipt = 0, kNonFiscalReceipt = 5, kServiceReceipt = 7 };
+inline uint8_t ReceiptStateOf(const uint8_t status[6]) { return status[2] & 0x0F; }
+
 // Status properties decoded from the last answer's status bytes.
 uint32_t ReceiptStatus(const uint8_t status[6]);
 uint32_t ShiftStatus(const uint8_t status[6]);

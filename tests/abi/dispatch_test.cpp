@@ -169,6 +169,16 @@ TEST_F(Dispatch, GetParametersGivesTheSettingsTextInBothForms) {
   for (int i = 0; i < 4; ++i) posix += "<Item Value=\"" + std::to_string(13 + i) + "\">/dev/ttyACM" + std::to_string(i) + "</Item>";
   ASSERT_NE(settings.find(com), std::string::npos);
   settings.replace(settings.find(com), com.size(), posix);
+  // The standard fiscal methods' settings follow on a page of their own.
+  const std::string end = "</Settings>";
+  settings.insert(settings.size() - end.size(),
+                  R"(<Page Caption="Чек"><Group Caption="Параметры чека">)"
+                  R"(<Parameter Name="Password" Caption="Пароль оператора" TypeValue="String" DefaultValue="482915"/>)"
+                  R"x(<Parameter Name="TaxGroups" Caption="Налоговые группы (ставка НДС=группа; - без НДС)" )x"
+                  R"(TypeValue="String" DefaultValue="20=1; 14=2; 7=3; 0=4; -=5"/>)"
+                  R"(<Parameter Name="Department" Caption="Отдел по умолчанию" TypeValue="Number" DefaultValue="1"/>)"
+                  R"(<Parameter Name="NonCashTypes" Caption="Типы безналичной оплаты 1;2;3" TypeValue="String" )"
+                  R"(DefaultValue="1;2;3"/></Group></Page>)");
 
   long n = method(u"GetParameters");
   CallResult f = c->callFunc(n, {Value::empty()});

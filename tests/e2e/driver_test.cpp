@@ -73,12 +73,16 @@ TEST_F(Printer, StandardMethodsSendTheirFrames) {
       {u"PrintZReport", {T(id)}, 161, "482915;0;"},
       {u"OpenCashDrawer", {T(id)}, 131, "482915;"},
       {u"CancelCheck", {T(id)}, 107, "482915;0;"},
-      {u"CashInOutcome", {T(id), Value::r8(100)}, 119, "482915;0;100.00;"},
-      {u"CashInOutcome", {T(id), Value::r8(-12.5)}, 119, "482915;0;-12.50;"},
-      {u"CashInOutcome", {T(id), T(u"7.5")}, 119, "482915;0;7.5;"},
+      {u"OpenShift", {T(id)}, 128, "482915;"},
+      {u"PrintSoldReport", {T(id)}, 164, "482915;0;0;"},
+      {u"PrintPReportNumber", {T(id), I(3), I(7), Value::boolean_(true)}, 163, "482915;3;7;1;"},
+      {u"PrintPReportNumber", {T(id), I(1), I(2), Value::boolean_(false)}, 163, "482915;1;2;0;"},
+      {u"PrintPReportDate", {T(id), Value::date(45292.0), Value::date(45657.75), Value::boolean_(true)}, 162,
+       "482915;010124;311224;1;"},
       {u"PrintBarCode", {T(id), T(u"EAN13"), T(u"4823456789012")}, 113, "482915;50;2;1;1;4823456789012;"},
       {u"PrintBarCode", {T(id), T(u"CODE39"), T(u"ABC")}, 113, "482915;50;2;5;1;ABC;"},
-      {u"PrintNonFiscalString", {T(id), T(u"Hello")}, 97, "DT000001;Hello;"},
+      {u"PrintNonFiscalString", {T(id), T(u"Hello")}, 97, "482915;Hello;"},
+      {u"PrintNonFiscalString", {T(id), T(u"a;b\r\nc")}, 97, "482915;a,b  c;"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(utf8(k.method));
@@ -97,24 +101,13 @@ TEST_F(Printer, StandardMethodsSendTheirFrames) {
   EXPECT_EQ(width.args[1].integer, 48);
   EXPECT_EQ(lastSent().data, "482915;");
 
-  // Acknowledged without a frame.
-  sim.clearRequests();
-  for (const char16_t* name : {u"OpenCheck", u"PrintFiscalString", u"CloseCheck", u"PrintNullReceipt",
-                               u"PrintSoldReport", u"PrintPReportDate", u"OpenShift"}) {
-    long n = c->findMethod(name);
-    std::vector<Value> args = c->withDefaults(n, {T(id)});
-    if (std::u16string(name) == u"PrintPReportDate") args[1] = args[2] = Value::date(0);
-    auto r = c->callFunc(n, args);
-    EXPECT_TRUE(r.ok) << utf8(name);
-    EXPECT_TRUE(r.result.boolean) << utf8(name);
-  }
-  EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(Printer, UnknownDeviceIsRefusedAndNothingIsSent) {
   connect();
   for (const char16_t* name : {u"PrintXReport", u"PrintZReport", u"OpenCashDrawer", u"CancelCheck", u"CashInOutcome",
-                               u"PrintBarCode", u"PrintNonFiscalString", u"GetLineLength", u"OpenCheck", u"Close"}) {
+                               u"PrintBarCode", u"PrintNonFiscalString", u"GetLineLength", u"OpenCheck", u"Close",
+                               u"OpenShift", u"PrintFiscalString", u"CloseCheck", u"PrintNullReceipt"}) {
     auto r = func(name, {T(u"nobody")});
     EXPECT_FALSE(r.ok) << utf8(name);
     EXPECT_EQ(r.result.type, abihost::layout::VT_BOOL) << utf8(name);
@@ -122,8 +115,7 @@ TEST_F(Printer, UnknownDeviceIsRefusedAndNothingIsSent) {
   }
   EXPECT_FALSE(func(u"Close", {T(u"")}).ok);
   EXPECT_TRUE(sent().empty());
-  // OpenShift checks nothing.
-  EXPECT_TRUE(func(u"OpenShift", {T(u"nobody")}).ok);
+  EXPECT_EQ(lastError(*c), "Устройство «nobody» не подключено: 0DFF");
 }
 
 TEST_F(Printer, UnknownBarcodeTypeSendsNothing) {
@@ -159,14 +151,6 @@ TEST_F(Printer, SlotHoldsItsDeviceUntilClose) {
   EXPECT_EQ(reopen.args[0].text, id);
 }
 
-TEST_F(Printer, CloseCheckAcknowledgesAndKeepsTheLastAmount) {
-  std::u16string id = connect();
-  auto r = func(u"CloseCheck", {T(id), Value::r8(10), Value::r8(0), Value::r8(0), Value::r8(2.5)});
-  EXPECT_TRUE(r.ok);
-  EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(utf8(propText(u"LastCmd")), "2.50");
-}
-
 // A component that goes away, or starts over with Init, lets its ports go:
 // otherwise the device would stay locked until the host process ends.
 TEST_F(Printer, DestroyAndInitReleaseThePort) {
@@ -194,11 +178,7 @@ TEST_F(Printer, DestroyAndInitReleaseThePort) {
 // silence, and GetLastError then names the printer's reason.
 TEST_F(Printer, StandardMethodsAnswerWhatThePrinterDid) {
   std::u16string id = connect();
-  // An operator whose password is the identifier, which PrintNonFiscalString
-  // sends where the password stands.
-  proc(u"SetOperatorParam", {T(u"482915"), Value::ui4(2), T(id), T(u"Оператор")});
   auto openReceipt = [&] { proc(u"BegFiscalReceipt"); };
-  auto openService = [&] { proc(u"OpenCashReceipt"); };
   struct Case {
     const char16_t* method;
     std::vector<Value> args;
@@ -208,7 +188,9 @@ TEST_F(Printer, StandardMethodsAnswerWhatThePrinterDid) {
       {u"PrintNonFiscalString", {T(id), T(u"Hello")}, 97, {}},
       {u"PrintBarCode", {T(id), T(u"EAN13"), T(u"4823456789012")}, 113, {}},
       {u"CancelCheck", {T(id)}, 107, openReceipt},
-      {u"CashInOutcome", {T(id), Value::r8(100)}, 119, openService},
+      {u"CashInOutcome", {T(id), Value::r8(100)}, 119, {}},
+      {u"OpenShift", {T(id)}, 128, {}},
+      {u"PrintSoldReport", {T(id)}, 164, {}},
       {u"PrintXReport", {T(id)}, 161, {}},
       {u"PrintZReport", {T(id)}, 161, {}},
       {u"OpenCashDrawer", {T(id)}, 131, {}},

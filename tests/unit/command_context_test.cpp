@@ -106,6 +106,7 @@ class ValuesCall : public Call {
     out = std::get<double>(args_[i]);
     return true;
   }
+  bool date(int, CalendarDate&) const override { return false; }
   bool resultText(std::u16string_view) override { return true; }
   void resultBool(bool) override {}
   void resultI4(int32_t) override {}

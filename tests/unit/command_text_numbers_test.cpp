@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 #include "tests/support/comma_locale.h"
 
@@ -65,6 +66,35 @@ TEST(Numbers, LeadingIntegerSaturates) {
   EXPECT_EQ(ParseLeadingInteger("x"), 0);
   EXPECT_EQ(ParseLeadingInteger("99999999999999999999"), 2147483647);
   EXPECT_EQ(ParseLeadingInteger("-99999999999999999999"), -2147483647 - 1);
+}
+
+// Amounts round as 1C wrote them (2.675 is 2.68 although its binary value
+// lies below), and come back with a point and fixed decimals.
+TEST(Numbers, FixedPointAmounts) {
+  struct Case {
+    double value;
+    int decimals;
+    bool ok;
+    int64_t units;
+    const char* text;
+  } cases[] = {
+      {2.675, 2, true, 268, "2.68"},   {-12.5, 2, true, -1250, "-12.50"}, {0.005, 2, true, 1, "0.01"},
+      {1.0005, 3, true, 1001, "1.001"}, {100, 2, true, 10000, "100.00"},   {0.1 + 0.2, 2, true, 30, "0.30"},
+      {-0.0, 2, true, 0, "0.00"},       {1e12, 2, true, 100000000000000, "1000000000000.00"},
+      {1e13, 2, false, 0, nullptr},     {1e20, 2, false, 0, nullptr},     {std::numeric_limits<double>::infinity(), 2, false, 0, nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.value);
+    int64_t units = -7;
+    bool ok = ToFixed(k.value, k.decimals, units);
+    EXPECT_EQ(ok, k.ok);
+    if (k.ok && k.text) {
+      EXPECT_EQ(units, k.units);
+      EXPECT_EQ(FixedText(units, k.decimals), k.text);
+    }
+  }
+  EXPECT_EQ(FixedText(-5, 2), "-0.05");
+  EXPECT_EQ(FixedText(7, 0), "7");
 }
 
 TEST(ArticleCode, IdentityToFirstCode) {

@@ -116,7 +116,7 @@ if grep -q "Z REPORT" "$WORK/tape"; then passed=$((passed + 1)); else failed=$((
 # The equipment library's whole road: Boolean results, a refused Z report
 # with its reason, a missing port with its reason.
 start_sim
-check "the equipment library's road" 0 '20 calls: 18 ok, 2 failed as expected, 0 unexpected' \
+check "the equipment library's road" 0 '18 calls: 16 ok, 2 failed as expected, 0 unexpected' \
   'out\[0\] "Неверное состояние документа: 000B"' 'out\[0\] "Порт /dev/nonexistent-port не найден: 01FF"' -- \
   "$HOST" --lib "$LIB" --yes --var port="$PORT" run "$SCENARIOS/equipment-library.txt"
 stop_sim
