@@ -5,7 +5,10 @@ The two files must have:
   * the same headings: as many, at the same levels, in the same order;
   * the same fenced code blocks, character for character, in the same order
     (the 1C snippets and the commands are not translated);
-  * the same link targets, apart from the link each gives to the other;
+  * the same link targets, apart from the link each gives to the other; a
+    Russian page `NAME.ru.md` in README.ru.md stands for the English page
+    `NAME.md` in README.md, and where such a Russian page exists README.ru.md
+    must link it rather than the English one;
   * the same version on their version lines ("Version X.Y.Z" / "Версия X.Y.Z").
 And README.md links to README.ru.md within its first lines.
 
@@ -55,8 +58,19 @@ def parse(text):
             "version": version.group(1) if version else None}
 
 
-def compare(english, russian):
-    """The list of differences between the two texts; empty when in step."""
+def english_page(target):
+    """The English page a Russian link stands for: docs/a.ru.md is docs/a.md."""
+    return target[:-len(".ru.md")] + ".md" if target.endswith(".ru.md") else target
+
+
+def russian_page(target):
+    """The Russian translation's name of an English page, or None."""
+    return target[:-len(".md")] + ".ru.md" if target.endswith(".md") and not target.endswith(".ru.md") else None
+
+
+def compare(english, russian, exists=lambda path: False):
+    """The list of differences between the two texts; empty when in step.
+    exists(path) tells whether a linked page exists (relative to the READMEs)."""
     en, ru = parse(english), parse(russian)
     problems = []
     if en["headings"] != ru["headings"]:
@@ -70,7 +84,12 @@ def compare(english, russian):
             problems.append("code block %d differs:\n--- %s:\n%s\n--- %s:\n%s"
                             % (i, ENGLISH, a, RUSSIAN, b))
     en_links = en["links"] - {RUSSIAN}
-    ru_links = ru["links"] - {ENGLISH}
+    ru_links = {english_page(target) for target in ru["links"] - {ENGLISH}}
+    for target in sorted(ru["links"] - {ENGLISH}):
+        translation = russian_page(target)
+        if translation and exists(translation):
+            problems.append("%s links to %s, but its translation %s exists"
+                            % (RUSSIAN, target, translation))
     for target in sorted(en_links - ru_links):
         problems.append("%s links to %s, %s does not" % (ENGLISH, target, RUSSIAN))
     for target in sorted(ru_links - en_links):
@@ -129,6 +148,7 @@ CASES = [
      BASE_EN.replace("По-русски: [README.ru.md](README.ru.md)", "По-русски: README.ru.md"),
      BASE_RU, "first"),
     ("another version", BASE_EN, BASE_RU.replace("1.2.3", "1.2.4"), "version"),
+    ("the English page linked where a Russian one exists", BASE_EN, BASE_RU, "translation"),
     ("no version line", BASE_EN.replace("Version 1.2.3", "v1.2.3"),
      BASE_RU.replace("Версия 1.2.3", "v1.2.3"), "version"),
 ]
@@ -139,8 +159,12 @@ def self_test():
     failures = []
     if compare(BASE_EN, BASE_RU):
         failures.append("the matching pair: %s" % compare(BASE_EN, BASE_RU))
+    translated = {"docs/a.ru.md"}
+    ru_page = BASE_RU.replace("(docs/a.md)", "(docs/a.ru.md)")
+    if compare(BASE_EN, ru_page, translated.__contains__):
+        failures.append("a Russian page for an English one: %s" % compare(BASE_EN, ru_page, translated.__contains__))
     for what, english, russian, word in CASES:
-        problems = compare(english, russian)
+        problems = compare(english, russian, translated.__contains__ if "translation" in word else lambda path: False)
         if not any(word in p for p in problems):
             failures.append("%s: expected a report naming %r, got %s" % (what, word, problems))
     return failures
@@ -157,7 +181,8 @@ def main():
         def read(name):
             with open(os.path.join(args.root, name), encoding="utf-8") as f:
                 return f.read()
-        problems = compare(read(ENGLISH), read(RUSSIAN))
+        problems = compare(read(ENGLISH), read(RUSSIAN),
+                           lambda path: os.path.isfile(os.path.join(args.root, path)))
     else:
         p.error("--self-test or --root DIR")
     for problem in problems:
