@@ -21,7 +21,7 @@ sums give:
 The tape's report lines read `TAX GROUP g SALES a REFUNDS b`, `PAYMENT CASH
 SALES a REFUNDS b` and `PAYMENT CARD n SALES a REFUNDS b`.
 
-usage: equipment_day_test.py ADDIN_HOST DATECS_SIM LIBRARY SCENARIO_DIR
+usage: equipment_day_test.py ADDIN_HOST SIMULATOR LIBRARY SCENARIO_DIR
 """
 import os
 import re
@@ -178,7 +178,7 @@ def start_sim(program, work, name):
             return proc, port, tape
         time.sleep(0.1)
     proc.terminate()
-    raise RuntimeError("datecs-sim did not start")
+    raise RuntimeError("the simulator did not start")
 
 
 def run(host, sim, lib, scenario_dir, work, name, report, shown):
