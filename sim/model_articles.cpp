@@ -25,6 +25,8 @@ Outcome Printer::programArticle(bool longRecord, const Fields& f) {
   a.code = code;
   a.name = f[2];
   a.longRecord = longRecord;
+  a.taxGroup = n1;
+  a.department = n2;
   a.fields.assign(f.begin() + 2, f.begin() + (longRecord ? 9 : 7));
   articles_[code] = a;
   return Outcome{};

@@ -25,8 +25,8 @@ bool saleOrRefund(ReceiptKind k) { return k == ReceiptKind::Sale || k == Receipt
 }  // namespace
 
 int64_t Printer::subtotal() const {
-  int64_t s = subtotalDiscount_;
-  for (const auto& it : items_) s += it.sumCents + it.discountCents;
+  int64_t s = 0;
+  for (const auto& it : items_) s += it.net();
   return s;
 }
 
@@ -50,7 +50,8 @@ Outcome Printer::openReceipt(const Fields& f) {
   rstate_ = k == ReceiptKind::Service ? 7 : 1;
   opNumber_ = op;
   items_.clear();
-  subtotalDiscount_ = paid_ = cashIn_ = change_ = pendingDeposit_ = pendingWithdrawal_ = 0;
+  paid_ = cashIn_ = change_ = pendingDeposit_ = pendingWithdrawal_ = 0;
+  cardPaid_.clear();
   receiptLines_.clear();
   print(std::string(kindName(k)) + " No " + std::to_string(lastReceipt_ + 1));
   print("OPERATOR " + std::to_string(op) + " TILL " + std::to_string(till));
@@ -72,7 +73,8 @@ void Printer::endReceipt() {
   kind_ = ReceiptKind::None;
   rstate_ = 0;
   items_.clear();
-  subtotalDiscount_ = paid_ = cashIn_ = change_ = pendingDeposit_ = pendingWithdrawal_ = 0;
+  paid_ = cashIn_ = change_ = pendingDeposit_ = pendingWithdrawal_ = 0;
+  cardPaid_.clear();
   receiptLines_.clear();
 }
 
@@ -104,8 +106,8 @@ Outcome Printer::closeReceipt() {
   return o;
 }
 
-// A paid sale or refund receipt goes into the shift's counters, the drawer
-// and the articles' sold quantities.
+// A paid sale or refund receipt goes into the shift's counters, its
+// turnover, the drawer and the articles' sold quantities.
 void Printer::bookSaleOrRefund() {
   int64_t t = subtotal();
   bool refund = kind_ == ReceiptKind::Refund;
@@ -116,12 +118,23 @@ void Printer::bookSaleOrRefund() {
     sales_ += t;
     cash_ += cashIn_ - change_;
   }
+  bookTurnover(refund);
   for (const auto& it : items_) {
     auto a = articles_.find(it.code);
     if (a == articles_.end()) continue;
     a->second.soldMilli += refund ? -it.qtyMilli : it.qtyMilli;
     a->second.soldCents += refund ? -(it.sumCents + it.discountCents) : it.sumCents + it.discountCents;
   }
+}
+
+// The receipt's sales by tax group and its payments by means, as sales or
+// as refunds. Cash counts what stays in (or leaves) the drawer, so change
+// given back is not counted; a card never gives change.
+void Printer::bookTurnover(bool refund) {
+  auto add = [refund](Turnover& t, int64_t cents) { (refund ? t.refunds : t.sales) += cents; };
+  for (const auto& it : items_) add(turnover_.taxGroups[it.taxGroup], it.net());
+  add(turnover_.cash, cashIn_ - change_);
+  for (const auto& card : cardPaid_) add(turnover_.cards[card.first], card.second);
 }
 
 Outcome Printer::cancelReceipt() {
@@ -143,6 +156,8 @@ Outcome Printer::sale(const Fields& f) {
   Item it;
   it.name = a->second.name;
   it.code = code;
+  it.taxGroup = a->second.taxGroup;
+  it.department = a->second.department;
   it.qtyMilli = qty;
   it.priceCents = price;
   it.sumCents = roundMulDiv(qty, price, 1000);
@@ -150,6 +165,7 @@ Outcome Printer::sale(const Fields& f) {
   items_.push_back(it);
   rstate_ = 2;
   print(it.name + "  " + formatFixed(qty, 3) + " x " + formatFixed(price, 2) + " = " + formatFixed(it.sumCents, 2));
+  print("TAX GROUP " + std::to_string(it.taxGroup) + " DEPARTMENT " + std::to_string(it.department));
   Outcome o;
   o.fields = {formatFixed(subtotal(), 2)};
   return o;
@@ -161,7 +177,7 @@ Outcome Printer::discount(bool percent, bool onSubtotal, const Fields& f) {
   if (rstate_ != 2 || items_.empty()) return fail("000B");
   int64_t v = 0;
   if (!parseFixed(f[1], 2, v)) return fail("0103");
-  int64_t base = onSubtotal ? subtotal() : items_.back().sumCents + items_.back().discountCents;
+  int64_t base = onSubtotal ? subtotal() : items_.back().net();
   int64_t amount;  // what comes off the price; negative for a surcharge
   if (percent) {
     if (v <= -10000 || v >= 10000) return fail("0B0B");
@@ -172,7 +188,7 @@ Outcome Printer::discount(bool percent, bool onSubtotal, const Fields& f) {
   }
   if (onSubtotal) {
     print("SUBTOTAL " + formatFixed(base, 2));
-    subtotalDiscount_ -= amount;
+    spreadOverItems(-amount);
   } else {
     items_.back().discountCents -= amount;
   }
@@ -183,6 +199,26 @@ Outcome Printer::discount(bool percent, bool onSubtotal, const Fields& f) {
   Outcome o;
   o.fields = {formatFixed(subtotal(), 2)};
   return o;
+}
+
+// A discount or surcharge on the subtotal is shared out over the sales on
+// the receipt so far, in proportion to what each comes to at that moment,
+// so that every tax group bears its part. The shares are rounded on the
+// running sum, so they add up to the change exactly. A surcharge on a
+// subtotal of 0.00 falls wholly on the last sale.
+void Printer::spreadOverItems(int64_t change) {
+  int64_t base = subtotal();
+  if (base == 0) {
+    items_.back().shareCents += change;
+    return;
+  }
+  int64_t running = 0, given = 0;
+  for (auto& it : items_) {
+    running += it.net();
+    int64_t upTo = roundMulDiv(change, running, base);
+    it.shareCents += upTo - given;
+    given = upTo;
+  }
 }
 
 Outcome Printer::total() {
@@ -231,7 +267,10 @@ Outcome Printer::payCard(const Fields& f) {
   std::string refusal = paymentAmount(f[2], amount, due);
   if (!refusal.empty()) return fail(refusal);
   if (amount > due) return fail("0A0B");
+  int type = 0;
+  parseInt(f[1], type);  // the command's row has checked that it is an integer
   paid_ += amount;
+  cardPaid_[type] += amount;
   print("CARD " + formatFixed(amount, 2));
   if (f.size() > 3 && !f[3].empty()) print(f[3]);
   Outcome o;

@@ -40,6 +40,18 @@ void Printer::printCounters(const std::string& title) {
   print("DEPOSITS " + formatFixed(deposits_, 2));
   print("WITHDRAWALS " + formatFixed(withdrawals_, 2));
   print("CASH " + formatFixed(cash_, 2));
+  printTurnover();
+}
+
+// The shift's sales and refunds by tax group (each group sold or refunded
+// in), then by means of payment: cash always, each card type used.
+void Printer::printTurnover() {
+  auto amounts = [](const Turnover& t) {
+    return " SALES " + formatFixed(t.sales, 2) + " REFUNDS " + formatFixed(t.refunds, 2);
+  };
+  for (const auto& g : turnover_.taxGroups) print("TAX GROUP " + std::to_string(g.first) + amounts(g.second));
+  print("PAYMENT CASH" + amounts(turnover_.cash));
+  for (const auto& c : turnover_.cards) print("PAYMENT CARD " + std::to_string(c.first) + amounts(c.second));
 }
 
 // Field 1 is 1 for the X report, 0 for the Z report (the row allows no other).
@@ -51,8 +63,8 @@ Outcome Printer::report(const Fields& f) {
   return Outcome{};
 }
 
-// Prints the shift's counters, keeps them as the next Z record and closes
-// the shift with all five counters zeroed.
+// Prints the shift's counters and turnover, keeps them as the next Z record
+// and closes the shift with all five counters and the turnover zeroed.
 Outcome Printer::zReport() {
   ZRecord z;
   z.number = static_cast<int>(zHistory_.size()) + 1;
@@ -63,11 +75,13 @@ Outcome Printer::zReport() {
   z.withdrawals = withdrawals_;
   z.cash = cash_;
   z.receipts = shiftReceipts_;
+  z.turnover = turnover_;
   printCounters("Z REPORT No " + std::to_string(z.number));
   print("SHIFT " + std::to_string(z.number) + " CLOSED");
   zHistory_.push_back(z);
   cash_ = sales_ = refunds_ = deposits_ = withdrawals_ = 0;
   shiftReceipts_ = 0;
+  turnover_ = ShiftTurnover{};
   shiftOpen_ = false;
   for (auto& a : articles_) a.second.soldMilli = a.second.soldCents = 0;
   Outcome o;

@@ -32,6 +32,8 @@ PrinterState Printer::state() const {
   st.receiptTotal = subtotal();
   st.receiptPaid = paid_;
   st.articles = articles_.size();
+  st.turnover = turnover_;
+  if (!zHistory_.empty()) st.lastZ = zHistory_.back();
   return st;
 }
 

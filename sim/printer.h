@@ -22,6 +22,8 @@ struct Article {
   std::string name;
   std::vector<std::string> fields;  // as programmed, after the code: name, n1, n2, t1, t2[, t3, t4]
   bool longRecord = false;
+  int taxGroup = 0;                 // number 1 as programmed: the group its sales are taxed in
+  int department = 0;               // number 2 as programmed: the department its sales go to
   int64_t soldMilli = 0;            // quantity sold since the last Z report
   int64_t soldCents = 0;
 };
@@ -31,11 +33,28 @@ struct Operator {
   std::string name;
 };
 
+// Sales and refunds of one kind in a shift, in hundredths, net of every
+// discount and surcharge of the receipts they came on.
+struct Turnover {
+  int64_t sales = 0, refunds = 0;
+  bool operator==(const Turnover& o) const { return sales == o.sales && refunds == o.refunds; }
+};
+
+// A shift's sales and refunds split two ways, each way adding up to the
+// shift's sales and refunds counters: by the articles' tax groups, and by the
+// means of payment.
+struct ShiftTurnover {
+  std::map<int, Turnover> taxGroups;  // by tax group, for every group sold or refunded in
+  Turnover cash;                      // paid in cash, less the change given back
+  std::map<int, Turnover> cards;      // by the card payment's type number
+};
+
 struct ZRecord {
   int number = 0;
   std::string date;  // DDMMYY
   int64_t sales = 0, refunds = 0, deposits = 0, withdrawals = 0, cash = 0;
   int receipts = 0;
+  ShiftTurnover turnover;
 };
 
 // What tests look at after a walk.
@@ -48,6 +67,8 @@ struct PrinterState {
   int zReports = 0;
   int64_t receiptTotal = 0, receiptPaid = 0;
   size_t articles = 0;
+  ShiftTurnover turnover;  // the open shift's, so far
+  ZRecord lastZ;           // the last Z report's record (number 0 before the first)
 };
 
 struct Outcome {
@@ -109,10 +130,15 @@ class Printer {
   static const Command kCommands[];
   static const Command* find(uint8_t code);
 
+  // One sale on the open receipt. discountCents is what discounts and
+  // surcharges on the sale itself add to its sum (negative for a discount),
+  // shareCents its share of those on the subtotal.
   struct Item {
     std::string name;
     uint32_t code = 0;
-    int64_t qtyMilli = 0, priceCents = 0, sumCents = 0, discountCents = 0;
+    int taxGroup = 0, department = 0;
+    int64_t qtyMilli = 0, priceCents = 0, sumCents = 0, discountCents = 0, shareCents = 0;
+    int64_t net() const { return sumCents + discountCents + shareCents; }
   };
 
   Outcome dispatch(const Command& command, const Fields& f);
@@ -132,9 +158,11 @@ class Printer {
   Outcome openNonFiscal();
   Outcome closeReceipt();
   void bookSaleOrRefund();
+  void bookTurnover(bool refund);
   Outcome cancelReceipt();
   Outcome sale(const Fields& f);
   Outcome discount(bool percent, bool onSubtotal, const Fields& f);
+  void spreadOverItems(int64_t change);
   Outcome total();
   Outcome payCash(const Fields& f);
   Outcome payCard(const Fields& f);
@@ -157,6 +185,7 @@ class Printer {
   Outcome goodsReport();
   Outcome copyReceipt(const Fields& f);
   void printCounters(const std::string& title);
+  void printTurnover();
 
   // Articles and operators.
   Outcome programArticle(bool longRecord, const Fields& f);
@@ -188,14 +217,15 @@ class Printer {
   bool shiftOpen_ = false;
   int64_t cash_ = 0, sales_ = 0, refunds_ = 0, deposits_ = 0, withdrawals_ = 0;
   int shiftReceipts_ = 0;
+  ShiftTurnover turnover_;
   int lastReceipt_ = 0;
 
   ReceiptKind kind_ = ReceiptKind::None;
   int rstate_ = 0;
   int opNumber_ = 0;
   std::vector<Item> items_;
-  int64_t subtotalDiscount_ = 0;
   int64_t paid_ = 0, cashIn_ = 0, change_ = 0;  // cashIn_: cash taken (sale) or given (refund)
+  std::map<int, int64_t> cardPaid_;            // the open receipt's card payments by type
   int64_t pendingDeposit_ = 0, pendingWithdrawal_ = 0;
   std::vector<std::string> receiptLines_;
 
