@@ -5,7 +5,8 @@ Finds each `Новый("AddIn.…")` in README.md, README.ru.md, docs/ and
 examples/ and resolves its type through addin-host, which names objects as
 the platform does: `AddIn.<the name the component was attached under>.<the
 name the component registers>`. The names a file attaches the component
-under are those its ПодключитьВнешнююКомпоненту(Асинх) calls pass; a file
+under are those its ПодключитьВнешнююКомпоненту(Асинх) and
+НачатьПодключениеВнешнейКомпоненты calls pass; a file
 that creates an object without attaching the component fails.
 
 usage: object_names_test.py --root DIR --host ADDIN_HOST --lib LIBRARY
@@ -18,7 +19,9 @@ import sys
 
 TEXTS = ("README.md", "README.ru.md", "docs", "examples")
 NEW = re.compile(r'Новый\("(AddIn\.[^"]*)"\)')
-ATTACH = re.compile(r'ПодключитьВнешнююКомпоненту(?:Асинх)?\([^,"]*,\s*"([^"]+)"')
+ATTACH = re.compile(r'ПодключитьВнешнююКомпоненту(?:Асинх)?\((?:"[^"]*"|[^,"]*),\s*"([^"]+)"')
+# The callback form names the template and then the name, over several lines.
+BEGIN_ATTACH = re.compile(r'НачатьПодключениеВнешнейКомпоненты\(.*?"[^"]*",\s*"([^"]+)"', re.S)
 
 
 def files(root):
@@ -41,7 +44,7 @@ def check(path, root, host, lib):
     if not created:
         return []
     where = os.path.relpath(path, root)
-    attached = list(dict.fromkeys(ATTACH.findall(text)))
+    attached = list(dict.fromkeys(ATTACH.findall(text) + BEGIN_ATTACH.findall(text)))
     if not attached:
         return ["%s: creates %s but attaches no component" % (where, created[0][1])]
     scenario = ["attach %s" % name for name in attached] + ["new %s" % t for _, t in created]
