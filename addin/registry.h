@@ -59,17 +59,23 @@ enum Forms : uint8_t {
   kBoth = kProc | kFunc,
 };
 
-// A method's work: a printer command, a money counter, a handler, or
-// nothing (found by name, run by neither form).
+// A method's work: a printer command, a handler, or nothing (found by name,
+// run by neither form).
 struct Work {
   Handler handler = nullptr;
   CommandDef command{};
-  CounterDef counter{};
   constexpr Work() = default;
   constexpr Work(Handler h) : handler(h) {}
   constexpr Work(const CommandDef& c) : command(c) {}
-  constexpr Work(const CounterDef& c) : counter(c) {}
-  constexpr bool runs() const { return handler || command.format || counter.format; }
+  constexpr bool runs() const { return handler || command.format; }
+};
+
+// What a method does beyond its answer, for the tools that run methods.
+enum Traits : uint8_t {
+  kPrints = 1,             // prints on paper or opens the drawer: nothing of it can be taken back
+  kSetsPort = 2,           // may name the port the driver opens (SetParameter "Port")
+  kOpensSetPort = 4,       // opens the port the driver's settings name
+  kOpensNumberedPort = 8,  // opens the port its first argument numbers
 };
 
 struct MethodDef {
@@ -80,6 +86,7 @@ struct MethodDef {
   bool returnsValue;
   uint8_t forms;
   Work work;
+  uint8_t traits = 0;
 };
 
 long methodCount();

@@ -12,56 +12,74 @@ bool SendableDataField(std::string_view data) {
   return true;
 }
 
-bool BuildDataField(const Call& call, const char* format, const int8_t* args, size_t limit, std::string& out) {
+namespace {
+
+// The one format walker: "%s" takes the next value's text, "%i" its number.
+bool formatValues(const char* format, const FieldValue* values, size_t count, size_t limit, std::string& out) {
   out.clear();
-  int conversion = 0;
+  size_t next = 0;
   for (const char* p = format; *p; ++p) {
-    if (p[0] == '%' && (p[1] == 's' || p[1] == 'i')) {
-      int index = args[conversion++];
-      if (p[1] == 's') {
-        std::u16string text;
-        if (!call.text(index, text)) return false;
-        out += AnsiFromWide(text);
-      } else {
-        int32_t value = 0;
-        if (!call.integer(index, value)) return false;
-        out += DecimalText(value);
-      }
+    if (p[0] == '%' && (p[1] == 's' || p[1] == 'i') && next < count) {
+      const FieldValue& value = values[next++];
+      out += p[1] == 's' && value.text ? *value.text : DecimalText(value.number);
       ++p;
     } else {
       out.push_back(*p);
     }
     if (out.size() > limit) return false;
   }
-  return out.size() <= limit && SendableDataField(out);
+  return SendableDataField(out);
 }
 
+}  // namespace
+
 bool FormatDataField(const char* format, std::initializer_list<FieldValue> values, size_t limit, std::string& out) {
-  out.clear();
-  auto value = values.begin();
-  for (const char* p = format; *p; ++p) {
-    if (p[0] == '%' && (p[1] == 's' || p[1] == 'i') && value != values.end()) {
-      if (p[1] == 's' && value->text) {
-        out += *value->text;
-      } else {
-        out += DecimalText(value->number);
-      }
-      ++value;
-      ++p;
-    } else {
-      out.push_back(*p);
-    }
-    if (out.size() > limit) return false;
-  }
-  return out.size() <= limit && SendableDataField(out);
+  return formatValues(format, values.begin(), values.size(), limit, out);
 }
+
+bool BuildDataField(const Call& call, const char* format, const int8_t* args, size_t limit, std::string& out) {
+  std::string texts[kMaxConversions];
+  FieldValue values[kMaxConversions];
+  int count = ConversionCount(format);
+  if (count > kMaxConversions) return false;
+  for (int k = 0; k < count; ++k) {
+    if (ConversionAt(format, k) == 's') {
+      std::u16string text;
+      if (!call.text(args[k], text)) return false;
+      texts[k] = AnsiFromWide(text);
+      values[k] = FieldValue(texts[k]);
+    } else {
+      int32_t number = 0;
+      if (!call.integer(args[k], number)) return false;
+      values[k] = FieldValue(static_cast<int64_t>(number));
+    }
+  }
+  return formatValues(format, values, static_cast<size_t>(count), limit, out);
+}
+
+namespace {
+
+// The answer field a row hands back: a text as it came, or the number it
+// starts with; an absent field is empty, or 0.
+bool answerResult(const CommandContext& context, Call& call, const ResultField& result) {
+  const Answer& answer = context.answer();
+  const char* field = result.field < answer.fieldCount ? answer.fields[result.field] : "";
+  if (result.kind == ResultField::Kind::Number) {
+    call.resultR8(ParseLeadingDecimal(field));
+    return true;
+  }
+  return call.resultText(WideFromAnsi(field));
+}
+
+}  // namespace
 
 bool RunCommand(CommandContext& context, Call& call, const CommandDef& def) {
   std::string data;
   if (!BuildDataField(call, def.format, def.args, def.limit, data)) return false;
   context.passThroughLastCmd(call, def.lastCmd);
   context.send(def.code, data, def.advances);
-  return true;
+  if (def.result.kind == ResultField::Kind::None) return true;
+  return answerResult(context, call, def.result);
 }
 
 }  // namespace ostrel

@@ -49,7 +49,7 @@ bool PrintNonFiscalString(CommandContext& context, Call& call) {
   for (char& c : line) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
-  if (PasswordField(context.driver().settings, line).size() + 1 > kJoinLimit) {
+  if (PasswordField(context.driver().settings, line).size() + 1 > kMaxShortDataField) {
     return AnswerFailure(context, call, DriverErrorText(u"Строка слишком длинная", DriverError::Text));
   }
   SendStandard(context, code::kPrintText, line + ";");
@@ -73,7 +73,7 @@ bool PrintBarCode(CommandContext& context, Call& call) {
   if (!StandardSettingsUsable(context, call, {u"Password"})) return true;
   if (!FormatDataField("%s;50;2;%i;1;%s;", {AnsiFromWide(context.driver().settings.password), typeCode,
                                             AnsiFromWide(barcode)},
-                       kFormatLimit, data)) {
+                       kMaxDataField, data)) {
     call.resultBool(false);
     return false;
   }

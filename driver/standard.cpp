@@ -28,7 +28,7 @@ bool AnswerFailure(CommandContext& context, Call& call, std::u16string reason) {
 
 bool SendStandard(CommandContext& context, uint8_t code, std::string_view rest) {
   std::string data = PasswordField(context.driver().settings, rest);
-  if (data.size() > kFormatLimit || !SendableDataField(data)) {
+  if (data.size() > kMaxDataField || !SendableDataField(data)) {
     context.setDriverError(DriverErrorText(u"Текст слишком длинный или содержит недопустимый символ", DriverError::Text));
     return false;
   }

@@ -14,8 +14,8 @@ struct PaymentFields {
 };
 
 bool statusAndTotal(const std::string& password, PaymentFields& out) {
-  return FormatDataField("%s;", {password}, kFormatLimit, out.status) &&
-         FormatDataField("%s;1;", {password}, kFormatLimit, out.total);
+  return FormatDataField("%s;", {password}, kMaxDataField, out.status) &&
+         FormatDataField("%s;1;", {password}, kMaxDataField, out.total);
 }
 
 // Status request, then the total if `needsTotal` says so for the receipt
@@ -37,7 +37,7 @@ bool TotalByCash(CommandContext& context, Call& call) {
   if (!call.text(0, password) || !call.text(1, amount)) return false;
   std::string pw = AnsiFromWide(password);
   if (!statusAndTotal(pw, fields) ||
-      !FormatDataField("%s;0;%s;", {pw, AnsiFromWide(amount)}, kFormatLimit, fields.payment))
+      !FormatDataField("%s;0;%s;", {pw, AnsiFromWide(amount)}, kMaxDataField, fields.payment))
     return false;
   context.setLastCmd(amount);
   pay(context, fields, [](uint8_t state) { return state == 1 || state == 2; }, code::kCashPayment);
@@ -48,7 +48,7 @@ bool TotalByCard(CommandContext& context, Call& call) {
   static constexpr int8_t kArgs[] = {0, 1, 2, 3};
   std::u16string password;
   PaymentFields fields;
-  if (!call.text(0, password) || !BuildDataField(call, "%s;%i;%s;%s;", kArgs, kFormatLimit, fields.payment) ||
+  if (!call.text(0, password) || !BuildDataField(call, "%s;%i;%s;%s;", kArgs, kMaxDataField, fields.payment) ||
       !statusAndTotal(AnsiFromWide(password), fields))
     return false;
   context.setLastCmd(password);

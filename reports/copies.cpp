@@ -12,7 +12,7 @@ bool CopyLastReceipt(CommandContext& context, Call& call) {
   std::string query;
   if (!call.text(0, password)) return false;
   std::string pw = AnsiFromWide(password);
-  if (!FormatDataField("%s;3;", {pw}, kFormatLimit, query)) return false;
+  if (!FormatDataField("%s;3;", {pw}, kMaxDataField, query)) return false;
   context.setLastCmd(password);
   context.send(code::kLastReceipt, query);
   const Answer& answer = context.answer();
@@ -21,7 +21,7 @@ bool CopyLastReceipt(CommandContext& context, Call& call) {
 
   std::string number = answer.fieldCount > 0 ? answer.fields[0] : "";
   std::string copy;
-  if (!FormatDataField("%s;%s;%s;", {pw, number, number}, kFormatLimit, copy)) return false;
+  if (!FormatDataField("%s;%s;%s;", {pw, number, number}, kMaxDataField, copy)) return false;
   context.pauseBeforeCopy();
   context.send(code::kCopyReceipt, copy);
   // Field 0 shows the copy request that was sent (cut to the slot's size).

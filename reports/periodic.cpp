@@ -26,7 +26,7 @@ bool PeriodicReportByDate(CommandContext& context, Call& call) {
   std::string data;
   if (!call.text(0, password) || !call.text(1, from) || !call.text(2, to) || !call.integer(3, mode)) return false;
   if (!shortDate(from, first) || !shortDate(to, last)) return false;
-  if (!FormatDataField("%s;%s;%s;%i;", {AnsiFromWide(password), first, last, mode}, kFormatLimit, data)) return false;
+  if (!FormatDataField("%s;%s;%s;%i;", {AnsiFromWide(password), first, last, mode}, kMaxDataField, data)) return false;
   context.setLastCmd(password);
   context.send(code::kPeriodicByDate, data);
   return true;

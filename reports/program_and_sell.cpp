@@ -41,16 +41,16 @@ constexpr ArticleArgs kLong{1, 2, 3, {4, 5, 6, 7}, 7, 8, 9, code::kProgramArticl
 bool buildRecord(const ArticleArgs& a, const std::string& pw, uint32_t code, const std::string& name, int32_t n1,
                  int32_t n2, const std::array<std::string, 4>& texts, std::string& out) {
   if (a.texts[2] < 0) {
-    return FormatDataField(a.format, {pw, static_cast<int64_t>(code), name, n1, n2, texts[0], texts[1]}, kFormatLimit,
+    return FormatDataField(a.format, {pw, static_cast<int64_t>(code), name, n1, n2, texts[0], texts[1]}, kMaxDataField,
                            out);
   }
   return FormatDataField(a.format, {pw, static_cast<int64_t>(code), name, n1, n2, texts[0], texts[1], texts[2], texts[3]},
-                         kFormatLimit, out);
+                         kMaxDataField, out);
 }
 
 bool buildSale(const std::string& pw, uint32_t code, const std::string& quantity, const std::string& price,
                std::string& out) {
-  if (!FormatDataField("%s;%i;%s;%s;", {pw, static_cast<int64_t>(code), quantity, price}, kFormatLimit, out))
+  if (!FormatDataField("%s;%i;%s;%s;", {pw, static_cast<int64_t>(code), quantity, price}, kMaxDataField, out))
     return false;
   for (char& c : out) {
     if (c == ',') c = '.';

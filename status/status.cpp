@@ -21,7 +21,7 @@ bool DirectIO(CommandContext& context, Call& call) {
   uint8_t code = 0;
   if (!call.text(0, password) || !call.byte(1, code) || !call.text(2, data)) return false;
   std::string field = AnsiFromWide(password) + ";" + AnsiFromWide(data);
-  if (field.size() > kFormatLimit || !SendableDataField(field)) return false;
+  if (field.size() > kMaxDataField || !SendableDataField(field)) return false;
   context.setLastCmd(password);
   context.send(code, field, 2);
   return true;
@@ -45,8 +45,8 @@ constexpr int8_t kPasswordOnly[] = {0};
 
 bool IsRegExist(CommandContext& context, Call& call) {
   std::string data;
-  if (!BuildDataField(call, "%s;", kPasswordOnly, kFormatLimit, data)) return false;
-  context.passThroughLastCmd(call, Args({0}));
+  if (!BuildDataField(call, "%s;", kPasswordOnly, kMaxDataField, data)) return false;
+  context.passThroughLastCmd(call, kPasswordThroughLastCmd);
   context.requestStatus(data);
   call.resultUI4(context.answer().timedOut ? 0 : 1);
   return true;
@@ -61,7 +61,7 @@ bool GetStatusBit(CommandContext& context, Call& call) {
   if (!call.text(0, password) || !call.integer(1, byteIndex) || !call.integer(2, bit) || !call.integer(3, refresh))
     return false;
   // Without refresh nothing is sent, so there is no data field to judge.
-  if (refresh == 1 && !BuildDataField(call, "%s;", kPasswordOnly, kFormatLimit, data)) return false;
+  if (refresh == 1 && !BuildDataField(call, "%s;", kPasswordOnly, kMaxDataField, data)) return false;
   context.setLastCmd(password);
   if (refresh == 1) context.requestStatus(data);
   const Answer& answer = context.answer();

@@ -15,7 +15,7 @@ namespace {
 
 namespace L = abihost::layout;
 
-constexpr size_t kFormatLimit = 199;
+constexpr size_t kMaxDataField = 199;
 constexpr char16_t kMark = u'Q';  // the character of the long texts; nothing else sends it
 
 class HostileScripts : public Printer {
@@ -56,7 +56,7 @@ class HostileScripts : public Printer {
     }
     for (const auto& request : requests) {
       EXPECT_EQ(request.data.find('\0'), std::string::npos) << where << ": a NUL byte sent";
-      EXPECT_LE(request.data.size(), kFormatLimit) << where << ": an over-long data field sent";
+      EXPECT_LE(request.data.size(), kMaxDataField) << where << ": an over-long data field sent";
       // A long text goes out whole or not at all: never cut.
       for (size_t at = request.data.find('Q'); at != std::string::npos; at = request.data.find('Q', at)) {
         size_t end = request.data.find_first_not_of('Q', at);
@@ -178,7 +178,7 @@ TEST_F(HostileScripts, OverLongDataFieldsAreRefusedWithoutSending) {
   auto r = proc(u"DirectIO", {T(u"482915"), I(74), T(fits)});
   EXPECT_TRUE(r.ok);
   ASSERT_EQ(sent().size(), 1u);
-  EXPECT_EQ(lastSent().data.size(), kFormatLimit);
+  EXPECT_EQ(lastSent().data.size(), kMaxDataField);
 }
 
 }  // namespace

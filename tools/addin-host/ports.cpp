@@ -56,10 +56,10 @@ bool runOnFreshContext(Method method, const std::vector<abihost::Value>& args, s
 PortUse portUse(std::u16string_view method) {
   long n = ostrel::findMethod(method);
   if (n < 0) return PortUse::None;
-  ostrel::Handler h = ostrel::methodDef(static_cast<int>(n)).work.handler;
-  if (h == ostrel::driver::SetParameter) return PortUse::Setting;
-  if (h == ostrel::driver::Open || h == ostrel::driver::DeviceTest) return PortUse::OpensSetting;
-  if (h == ostrel::status::OpenPort) return PortUse::OpensNumber;
+  uint8_t traits = ostrel::methodDef(static_cast<int>(n)).traits;
+  if (traits & ostrel::kSetsPort) return PortUse::Setting;
+  if (traits & ostrel::kOpensSetPort) return PortUse::OpensSetting;
+  if (traits & ostrel::kOpensNumberedPort) return PortUse::OpensNumber;
   return PortUse::None;
 }
 

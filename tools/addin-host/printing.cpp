@@ -3,31 +3,16 @@
 #include <cstdio>
 #include <iostream>
 
+#include "addin/registry.h"
 #include "abihost/text.h"
 #include "platform.h"
 #include "ports.h"
 
 namespace addinhost {
-namespace {
-
-// Fiscal and refund receipts and what goes on them, service receipts, the
-// reports and copies, the drawer.
-constexpr std::u16string_view kPrinting[] = {
-    u"BegFiscalReceipt",  u"BegRefundReceipt",   u"OpenCashReceipt",   u"ServCashInOut",     u"SellArticul",
-    u"ProgSaleArticle",   u"PrgSaleArticleNew",  u"MakeExciseSale",    u"DiscountPersArt",   u"DiscountAbsArt",
-    u"DiscountPersSum",   u"DiscountAbsSum",     u"PrintTotal",        u"TotalByCash",       u"TotalByCard",
-    u"MakeElektrPayment", u"PayCash2",           u"PayCash3",          u"CloseReceipt",      u"ResetReceipt",
-    u"PrintXReportL",     u"PrintZReportL",      u"PrintGoodsReport",  u"PeriodicReportByDate",
-    u"PeriodicReportByNum", u"CopyReceipt",      u"CopyLastReceipt",   u"DirectIO",          u"CancelCheck",
-    u"CashInOutcome",     u"PrintXReport",       u"PrintZReport",      u"OpenCashDrawer",    u"DeviceTest",
-};
-
-}  // namespace
 
 bool printsOrOpensDrawer(std::u16string_view english) {
-  for (auto name : kPrinting)
-    if (name == english) return true;
-  return false;
+  long n = ostrel::findMethod(english);
+  return n >= 0 && (ostrel::methodDef(static_cast<int>(n)).traits & ostrel::kPrints);
 }
 
 namespace {

@@ -131,27 +131,23 @@ std::string refusalText(size_t limit) {
 }
 
 // What the row itself says the method sends: a command filled from the
-// arguments, or a money counter.
+// arguments, and the answer field it hands back if it names one.
 std::string sendsText(const MethodDef& m, const MethodMeaning* meaning) {
   const CommandDef& c = m.work.command;
-  if (!m.work.handler && c.format) {
-    return "**Sends** " + commandText(c.code) + " with the data field `" + dataField(c.format, c.args, meaning) +
-           "`." + refusalText(c.limit) + lastCmdText(c.lastCmd, meaning) + "\n\n";
+  if (m.work.handler || !c.format) return "";
+  std::string sends = "**Sends** " + commandText(c.code) + " with the data field `" +
+                      dataField(c.format, c.args, meaning) + "`";
+  if (c.result.kind == ResultField::Kind::None) {
+    return sends + "." + refusalText(c.limit) + lastCmdText(c.lastCmd, meaning) + "\n\n";
   }
-  const CounterDef& n = m.work.counter;
-  if (!m.work.handler && n.format) {
-    return "**Sends** " + commandText(code::kCounters) + " with the data field `" +
-           dataField(n.format, kCounterArgs, meaning) + "` and returns answer field " + std::to_string(n.field) +
-           (n.numeric ? " read as a number." : " as the printer wrote it, as text.") +
-           lastCmdText(Args({0}), meaning) + "\n\n";
-  }
-  return "";
+  return sends + " and returns answer field " + std::to_string(c.result.field) +
+         (c.result.kind == ResultField::Kind::Number ? " read as a number." : " as the printer wrote it, as text.") +
+         lastCmdText(c.lastCmd, meaning) + "\n\n";
 }
 
 // The commands a row sends, for the index: its own, or those its meaning names.
 std::string indexCommands(const MethodDef& m, const MethodMeaning* meaning) {
   if (!m.work.handler && m.work.command.format) return std::to_string(m.work.command.code);
-  if (!m.work.handler && m.work.counter.format) return std::to_string(code::kCounters);
   std::string out;
   if (!meaning) return out;
   for (const code::Named& named : code::kNames) {
