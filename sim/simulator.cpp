@@ -341,7 +341,7 @@ bool Simulator::admit(const Request& request, std::vector<Fault>& faults) {
     ++repeats_;
   else
     requests_.push_back(request);
-  if (silenced_ && request.seq == silencedSeq_) return false;
+  if (silenced_ && repeat) return false;
   silenced_ = false;
   faults = takeFaults(request.command);
   drawFaults(faults);
@@ -352,7 +352,6 @@ bool Simulator::admit(const Request& request, std::vector<Fault>& faults) {
   }
   if (findKind(faults, Fault::Silence)) {
     silenced_ = true;
-    silencedSeq_ = request.seq;
     return false;
   }
   return !findKind(faults, Fault::DropRequest);

@@ -161,7 +161,6 @@ class Simulator {
   std::atomic<uint64_t> bytesReceived_{0}, bytesSent_{0}, badFrames_{0}, repeats_{0};
 
   bool silenced_ = false;  // repeats of the frame a Silence fault took get no answer either
-  uint8_t silencedSeq_ = 0;
   bool haveLast_ = false;
   uint8_t lastSeq_ = 0;
   std::vector<uint8_t> lastAnswer_;
