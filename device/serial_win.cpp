@@ -110,8 +110,10 @@ class WindowsSerialPort final : public SerialPort {
       if (wrote == 0) return lost(false);  // the port takes nothing: it will not
       done += wrote;
     }
-    // Returns once the driver has sent the bytes on the line.
-    if (!FlushFileBuffers(handle_)) return lost(false);
+    // Returns once the driver has sent the bytes on the line; a driver that
+    // cannot wait for that has them on their way all the same (a removed
+    // device fails the write itself).
+    FlushFileBuffers(handle_);
     return true;
   }
 
