@@ -74,8 +74,8 @@ void lostAnswerAt(const Settings& s, uint32_t baud, Report& r) {
   const double med = median(lost) / 1000.0, cleanMed = median(clean) / 1000.0;
   const bool goal = baud == 9600;
   r.add(std::string(goal ? "5a" : "5b") + fmt(". Lost answer recovered, product library, %.0f baud (worst of %.0f)", baud, rounds),
-        fmt("%.0f ms (median %.0f ms; clean exchange %.0f ms)", worst, med, cleanMed), goal ? "< 1500 ms" : "(no goal)",
-        goal ? (ok && once && worst < 1500 ? "met" : "missed") : (ok && once ? "-" : "missed"), goal);
+        fmt("%.0f ms (median %.0f ms; clean exchange %.0f ms)", worst, med, cleanMed), goal ? "<= 600 ms" : "(no goal)",
+        goal ? (ok && once && worst <= 600 ? "met" : "missed") : (ok && once ? "-" : "missed"), goal);
   r.notes.push_back(fmt("lost answer at %.0f baud: %.0f rounds of a clean status request and one whose answer is lost", baud,
                         rounds) +
                     fmt("; recovered in %.0f..%.0f ms, clean %.0f..%.0f ms; ", percentile(lost, 0) / 1000,
@@ -83,6 +83,79 @@ void lostAnswerAt(const Settings& s, uint32_t baud, Report& r) {
                     (ok && once ? "every answer right, each lost answer resent once and answered from memory"
                                 : "an answer was wrong or a command ran twice"));
   line.stop();
+  sim.stop();
+}
+
+// One call timed in milliseconds; false unless it ended in the time-out
+// state (the script reads "unknown error or time-out").
+bool timedOut(abihost::Component& c, const char16_t* method, bool function, double& ms) {
+  const int64_t t0 = nowNs();
+  const auto result = function ? c.callFunc(method, {Value::text_(u"482915")}) : c.callProc(method, {Value::text_(u"482915")});
+  ms = (nowNs() - t0) / 1e6;
+  const auto text = c.getProperty(u"ErrorDescription");
+  return result.ok && text && abihost::toUtf8(text->text) == "Неизвестная ошибка или таймаут регистратора";
+}
+
+constexpr double kDeadBoundGoalMs = 4000;
+
+// A printer that answers nothing any more, through the line at 9600 baud: a
+// connected instance's status request, the script's cancel after it, and a
+// new instance's Open (its status request first).
+void deadPrinter(const Settings& s, Report& r) {
+  datecs_sim::Simulator sim;
+  if (!sim.start()) throw std::runtime_error("simulator: no pty");
+  Line line(sim.slavePath(), 9600, true, true);
+  if (!line.start()) throw std::runtime_error("line: no pty");
+  auto c = connected(s.library, line.nearPath());
+  Fault silence(Fault::Silence, 0);
+  silence.count = 0;
+  sim.inject(silence);
+  double status = 0, cancel = 0, open = 0;
+  bool ok = timedOut(*c, u"IsRegExist", true, status);
+  ok = timedOut(*c, u"ResetReceipt", false, cancel) && ok;
+  c.reset();
+  abihost::Component fresh(std::make_shared<abihost::Library>(s.library));
+  fresh.callFunc(u"SetParameter", {Value::text_(u"Port"), Value::text_(abihost::fromUtf8(line.nearPath()))});
+  const int64_t t0 = nowNs();
+  ok = !fresh.callFunc(u"Open", {Value::text_(u"")}).result.boolean && ok;
+  open = (nowNs() - t0) / 1e6;
+  const double worst = std::max({status, cancel, open});
+  r.add("5c. A dead printer reported, product library, 9600 baud (worst of a status request, the cancel after it, a new "
+        "instance's Open)",
+        fmt("%.0f ms (status %.0f ms, cancel %.0f ms, Open %.0f ms)", worst, status, cancel, open),
+        "<= 4000 ms (60 s before)", ok && worst <= kDeadBoundGoalMs ? "met" : "missed", true);
+  line.stop();
+  sim.stop();
+}
+
+// A talker that is no printer on the port, straight on the pty: every call
+// ends in the time-out state within the dead-printer bound.
+void noisyPort(const Settings& s, Report& r) {
+  datecs_sim::Simulator sim;
+  if (!sim.start()) throw std::runtime_error("simulator: no pty");
+  auto c = connected(s.library, sim.slavePath());
+  const int calls = s.quick ? 1 : 3;
+  double worst = 0;
+  bool ok = true;
+  std::string detail = "noise on the port:";
+  for (const auto kind : {datecs_sim::Noise::NmeaLines, datecs_sim::Noise::RandomBytes}) {
+    datecs_sim::Noise noise;
+    noise.kind = kind;
+    noise.everyMs = kind == datecs_sim::Noise::NmeaLines ? 100 : 10;
+    sim.setNoise(noise);
+    std::vector<int64_t> times;
+    for (int i = 0; i < calls; ++i) {
+      double ms = 0;
+      ok = timedOut(*c, i % 2 ? u"ResetReceipt" : u"IsRegExist", i % 2 == 0, ms) && ok;
+      times.push_back(static_cast<int64_t>(ms));
+      worst = std::max(worst, ms);
+    }
+    detail += std::string(kind == datecs_sim::Noise::NmeaLines ? " NMEA lines every 100 ms" : " 16 random bytes every 10 ms") +
+              fmt(": %.0f calls, %.0f..%.0f ms, each in the time-out state;", calls, percentile(times, 0), percentile(times, 1));
+  }
+  r.add("5d. A port streaming noise, product library: every call ends in the time-out state (worst call)",
+        fmt("%.0f ms", worst), "<= 4000 ms (held for ever before)", ok && worst <= kDeadBoundGoalMs ? "met" : "missed", true);
+  r.notes.push_back(detail);
   sim.stop();
 }
 
@@ -135,6 +208,8 @@ void soakRun(const Settings& s, int receipts, double percent, Report& r) {
 
 void lostAnswer(const Settings& s, Report& r) {
   for (uint32_t baud : {9600u, 115200u}) lostAnswerAt(s, baud, r);
+  deadPrinter(s, r);
+  noisyPort(s, r);
 }
 
 // ---- 6. the soak ----------------------------------------------------------------------
@@ -150,7 +225,7 @@ void soak(const Settings& s, Report& r) {
 void silentWaitLinux(const Settings& s, Report& r) {
   std::string detail = "cpu, Linux host process, silent printer:";
   int64_t cpuSum = 0, wallSum = 0;
-  const std::vector<int> windows = s.quick ? std::vector<int>{1000} : std::vector<int>{1000, 1000, 1000, 5000};
+  const std::vector<int> windows = s.quick ? std::vector<int>{1000} : std::vector<int>{1000, 1000, 1000, 3000};
   for (int windowMs : windows) {
     Responder responder(
         [](uint8_t seq, uint8_t command) {
@@ -181,7 +256,7 @@ void silentWaitLinux(const Settings& s, Report& r) {
         "<= 1%", share <= 1.0 ? "met" : "missed", true);
   r.notes.push_back(detail + " (getrusage of the whole process: the waiting call, the idle responder and the "
                              "sleeping main thread; the goal's figure is the 1 s windows together" +
-                    (s.quick ? std::string(")") : std::string("; the 5 s window holds four resends)")));
+                    (s.quick ? std::string(")") : std::string("; the 3 s window holds five resends)")));
 }
 
 // ---- 2c. the Windows DLL under wine, waiting for a silent printer ------------------

@@ -267,7 +267,7 @@ void cpuWhileWaiting(const Settings& s, Report& r) {
     int delayMs, synMs, repeats;
   };
   std::vector<Case> cases = s.quick ? std::vector<Case>{{200, 0, 2}, {1000, 60, 1}}
-                                    : std::vector<Case>{{200, 0, 5}, {1000, 0, 2}, {5000, 0, 1}, {5000, 60, 1}};
+                                    : std::vector<Case>{{200, 0, 5}, {1000, 0, 2}, {3000, 0, 1}, {5000, 60, 1}};
   double worst = 0;
   std::string detail = "cpu:";
   for (const Case& c : cases) {

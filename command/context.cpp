@@ -43,8 +43,21 @@ void CommandContext::passThroughLastCmd(const Call& call, uint16_t mask) {
 void CommandContext::send(uint8_t code, std::string_view data, int advances) {
   for (int i = 0; i < advances; ++i) link_.advanceSequence();
   driverError_.clear();
+  reopenIfHungUp();
   if (!primed_ && !prime()) return;
   link_.exchange(port_.handle, code, data);
+}
+
+// A USB adapter pulled and plugged back, or the far end of a line that closed
+// and opened again: the current port is opened again, once per exchange,
+// before the exchange would end in the time-out state on it. A reopened port
+// is a closed one opened anew, so the status request goes first again.
+bool CommandContext::reopenIfHungUp() {
+  SerialPort* port = port_.handle;
+  if (port == nullptr || !port->hungUp()) return false;
+  primed_ = false;
+  port->reopen();
+  return true;
 }
 
 // A printer answers a frame whose sequence byte equals the last one it served
@@ -68,6 +81,7 @@ bool CommandContext::prime() {
 void CommandContext::sendNext(uint8_t code, std::string_view data) {
   link_.stepSequence();
   driverError_.clear();
+  if (reopenIfHungUp() && !prime()) return;
   link_.exchange(port_.handle, code, data);
 }
 

@@ -102,7 +102,8 @@ class CommandContext {
   std::unique_ptr<SerialPort> newPort() const { return ports_(); }
   // Closes a port object; if it was the current port, no port is current
   // any more and IsOpen becomes false, so nothing is written to a closed
-  // device.
+  // device. Every close goes through here: the next first command is then
+  // preceded by the status request again.
   bool closePort(SerialPort& port);
   // The pause the printer needs after a port closes.
   void pauseAfterClose() { clock_.sleepMs(timings_.closePauseMs); }
@@ -118,7 +119,8 @@ class CommandContext {
 
   // ---- the command steps ----
   // Advances the sequence `advances` times, then sends command `code` with
-  // `data` on the current port and reads its answer.
+  // `data` on the current port and reads its answer. A current port that
+  // hung up is opened again first (see reopenIfHungUp()).
   void send(uint8_t code, std::string_view data, int advances = 1);
   // A further command of the same method: the counter grows by one plainly.
   void sendNext(uint8_t code, std::string_view data);
@@ -156,6 +158,7 @@ class CommandContext {
 
  private:
   bool prime();
+  bool reopenIfHungUp();
 
   Clock& clock_;
   const Timings& timings_;

@@ -19,10 +19,11 @@ class Clock {
 // The operating system's clocks.
 Clock& systemClock();
 
-// The waits of the link. The product uses 60000 ms of silence before an
-// exchange gives up, 1000 ms after closing a port, 3000 ms between the
-// last-receipt query and its copy, and resends a request after 1000 ms of
-// quiet without its answer.
+// The waits of the link. The product uses 60000 ms of silence after the
+// printer's last sign of life before an exchange gives up, 1000 ms after
+// closing a port, 3000 ms between the last-receipt query and its copy, and
+// resends a request after 500 ms of quiet without its answer (the printer
+// answers or sends SYN within 60 ms).
 struct Timings {
   uint32_t silenceLimitMs;
   uint32_t closePauseMs;

@@ -55,6 +55,9 @@ void AnswerReader::reset() {
   length_ = 0;
   sum_ = 0;
   skipped_ = 0;
+  syns_ = 0;
+  noise_ = 0;
+  synRun_ = 0;
   whole_ = false;
   state_ = State::NeedMore;
 }
@@ -79,11 +82,19 @@ size_t AnswerReader::feed(const uint8_t* data, size_t size) {
   if (state_ != State::NeedMore || data == nullptr) return 0;
   for (size_t i = 0; i < size; ++i) {
     const uint8_t byte = data[i];
+    if (length_ == 0 && byte == kSyn)
+      synRun_ += synRun_ < UINT32_MAX ? 1 : 0;
+    else
+      synRun_ = 0;
     if (length_ == 0 && byte == kNak) {
       state_ = State::Nak;
       return i + 1;
     }
     if (length_ == 0 && byte != kStart) {
+      if (byte == kSyn)
+        ++syns_;
+      else
+        ++noise_;
       skip(1);
       continue;
     }

@@ -61,6 +61,14 @@ class AnswerReader {
   State state() const { return state_; }
   // The bytes that came before the current frame's 0x01 since reset().
   int frameStart() const { return skipped_; }
+  // The bytes between frames since reset(), by kind: SYN bytes, and noise
+  // (every byte that is neither SYN, NAK nor a frame's 0x01).
+  uint32_t synCount() const { return syns_; }
+  uint32_t noiseCount() const { return noise_; }
+  // The SYN bytes in a row just read: any other byte ends the run.
+  uint32_t synRun() const { return synRun_; }
+  // The bytes of the current frame so far, from its 0x01; 0 between frames.
+  size_t frameLength() const { return length_; }
   // The frame's length byte and checksum are right.
   bool whole() const { return whole_; }
   uint8_t sequence() const { return stored_ > 2 ? buffer_[2] : 0; }
@@ -81,6 +89,9 @@ class AnswerReader {
   uint32_t sum_ = 0;     // of the frame's bytes after its 0x01
   uint8_t tail_[6] = {}; // the frame's last six bytes, newest last
   int skipped_ = 0;
+  uint32_t syns_ = 0;
+  uint32_t noise_ = 0;
+  uint32_t synRun_ = 0;
   bool whole_ = false;
   State state_ = State::NeedMore;
 };

@@ -8,7 +8,24 @@ namespace ostrel {
 
 namespace {
 
+// SYN bytes in a row that show a printer at work even on a noisy line: a
+// busy printer sends nothing else, and noise holds such a run about once in
+// sixteen million bytes.
+constexpr uint32_t kSynRunOverNoise = 3;
+
 // One request from its first write to its answer or the time-out state.
+//
+// What counts is the printer's sign of life: a SYN, a NAK, a whole frame,
+// and the bytes of a frame in progress. The resend timer and the silence
+// limit run from the last of them; bytes that belong to no frame (noise) do
+// not restart them. A printer shows life for certain with a SYN, a NAK, a
+// whole frame or a frame of our sequence; until it does, the exchange ends
+// once the first write and every resend have had their interval of quiet
+// (the dead-printer bound), and after that the silence limit runs from the
+// last sign. Noise makes the line noisy: until a whole frame or a run of SYN
+// comes, nothing else counts (random bytes hold SYN, NAK and 0x01 too), and
+// the exchange ends at the latest one dead-printer bound after the noise
+// began.
 class Exchange {
  public:
   Exchange(SerialPort& port, Clock& clock, const Timings& timings, frame::AnswerReader& reader,
@@ -25,6 +42,8 @@ class Exchange {
 
   bool send();
   Turn take(const uint8_t* piece, size_t size);
+  void note(uint32_t synsBefore, uint32_t noiseBefore);
+  uint64_t deadline() const;
 
   SerialPort& port_;
   Clock& clock_;
@@ -32,18 +51,53 @@ class Exchange {
   frame::AnswerReader& reader_;
   const uint8_t* request_;
   size_t size_;
-  int resends_ = -1;  // the first write is not a resend
-  uint64_t lastByte_ = 0;
-  uint64_t lastSend_ = 0;
+  int resends_ = -1;        // the first write is not a resend
+  uint64_t firstWrite_ = 0;  // when the first write began
+  uint64_t deadBound_ = 0;   // how long a printer that shows no life is given
+  uint64_t lastSend_ = 0;    // when the last write had left the port
+  uint64_t lastSign_ = 0;    // the last sign of life, 0 before any
+  uint64_t noiseFrom_ = 0;   // when the line became noisy
+  bool alive_ = false;       // the printer has shown life for certain
+  bool noisy_ = false;
   bool anyCommand_;
 };
 
+// A frame in progress is kept across a resend: its rest may still come, and
+// if it never does, the repeat's bytes spoil it and a further resend follows.
 bool Exchange::send() {
-  reader_.reset();
+  const bool midFrame = reader_.state() == frame::AnswerReader::State::NeedMore && reader_.frameLength() > 0;
+  if (!midFrame) reader_.reset();
   ++resends_;
   if (!port_.writeAll(request_, size_)) return false;
   lastSend_ = clock_.monotonicMs();
   return true;
+}
+
+// Weighs what the reader has just read (since it had `synsBefore` SYN and
+// `noiseBefore` noise bytes).
+void Exchange::note(uint32_t synsBefore, uint32_t noiseBefore) {
+  const uint64_t now = clock_.monotonicMs();
+  const auto state = reader_.state();
+  const bool wholeFrame = state == frame::AnswerReader::State::Frame && reader_.whole();
+  if (reader_.noiseCount() != noiseBefore && !noisy_) {
+    noisy_ = true;
+    noiseFrom_ = now;
+  }
+  if (wholeFrame || reader_.synRun() >= kSynRunOverNoise) noisy_ = false;
+  if (noisy_) return;
+  // A frame counts from its 0x01; it is ours once its sequence byte is.
+  const size_t length = reader_.frameLength();
+  const bool inFrame = length > 0 && length <= frame::AnswerReader::kCapacity;
+  const bool ours = inFrame && length > 2 && reader_.sequence() == request_[2];
+  const bool signal = reader_.synCount() != synsBefore || state == frame::AnswerReader::State::Nak;
+  if (signal || wholeFrame || inFrame) lastSign_ = now;
+  if (signal || wholeFrame || ours) alive_ = true;
+}
+
+uint64_t Exchange::deadline() const {
+  uint64_t end = alive_ ? lastSign_ + timings_.silenceLimitMs : firstWrite_ + deadBound_;
+  if (noisy_) end = std::min(end, noiseFrom_ + deadBound_);
+  return end;
 }
 
 // Judges every frame and NAK in the piece. Frames of another sequence are
@@ -54,7 +108,10 @@ Exchange::Turn Exchange::take(const uint8_t* piece, size_t size) {
   const uint8_t command = request_[3];
   size_t at = 0;
   while (at < size) {
+    const uint32_t syns = reader_.synCount();
+    const uint32_t noise = reader_.noiseCount();
     at += reader_.feed(piece + at, size - at);
+    note(syns, noise);
     const auto state = reader_.state();
     if (state == frame::AnswerReader::State::NeedMore) break;
     if (state == frame::AnswerReader::State::Frame && reader_.sequence() != sequence) {
@@ -76,28 +133,30 @@ Exchange::Turn Exchange::take(const uint8_t* piece, size_t size) {
   return Turn::Wait;
 }
 
+// The first write and each resend get the resend interval of quiet after
+// the request has left the port; a printer silent through all of them is
+// not there.
 bool Exchange::run() {
+  firstWrite_ = clock_.monotonicMs();
   if (!send()) return false;
-  lastByte_ = lastSend_;  // the silence limit runs from the first write
-  const uint32_t limit = timings_.silenceLimitMs;
-  const uint32_t interval = timings_.resendIntervalMs;
+  const uint64_t lineTime = lastSend_ - firstWrite_;
+  const uint64_t interval = timings_.resendIntervalMs;
+  deadBound_ = std::min<uint64_t>(timings_.silenceLimitMs, (Link::kMaxResends + 1) * (interval + lineTime));
   uint8_t piece[1024];
   for (;;) {
     const uint64_t now = clock_.monotonicMs();
-    const uint64_t silent = now - lastByte_;
-    if (silent >= limit) return false;
-    const uint64_t quiet = now - std::max(lastByte_, lastSend_);
+    const uint64_t end = deadline();
+    if (now >= end) return false;
     const bool mayResend = resends_ < Link::kMaxResends;
-    if (mayResend && quiet >= interval) {
+    const uint64_t resendAt = std::max(lastSend_, lastSign_) + interval;
+    if (mayResend && now >= resendAt) {
       if (!send()) return false;
       continue;
     }
-    uint64_t wait = limit - silent;
-    if (mayResend) wait = std::min<uint64_t>(wait, interval - quiet);
-    const int got = port_.readSome(piece, sizeof piece, static_cast<uint32_t>(wait));
+    const uint64_t until = mayResend ? std::min(end, resendAt) : end;
+    const int got = port_.readSome(piece, sizeof piece, static_cast<uint32_t>(until - now));
     if (got < 0) return false;  // hang-up or I/O error: this port will not deliver
     if (got == 0) continue;
-    lastByte_ = clock_.monotonicMs();
     const Turn turn = take(piece, static_cast<size_t>(got));
     if (turn != Turn::Wait) return turn == Turn::Answered;
   }

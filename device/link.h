@@ -29,9 +29,11 @@ class Link {
   // At most this many resends of one request. The printer answers a resend
   // from memory, so a resend costs time, never a second run; each resend on
   // quiet costs one resend interval, so six keep the worst exchange that
-  // recovers within about seven intervals, far inside the silence limit. A
-  // line that spoils seven frames in a row is broken, not noisy: with one
-  // frame in seven spoiled, an exchange still fails about once in a million.
+  // recovers within about seven intervals, far inside the silence limit, and
+  // a printer silent through all seven tries is reported within the
+  // dead-printer bound of seven intervals. A line that spoils seven frames in
+  // a row is broken, not noisy: with one frame in seven spoiled, an exchange
+  // still fails about once in a million.
   static constexpr int kMaxResends = 6;
 
   // Sends one request on `port` and reads its answer into answer(). The
@@ -39,12 +41,20 @@ class Link {
   // and command bytes are the request's; frames with another sequence byte
   // (late answers to earlier requests) are dropped. The same frame, with the
   // same sequence byte, goes out again at once on a NAK or on a frame of our
-  // sequence that fails the checks, and after the resend interval of quiet.
+  // sequence that fails the checks, and after the resend interval of quiet
+  // (counted from the moment the request has left the port, or from the
+  // printer's last sign of life: SYN, NAK, a frame's bytes).
+  //
   // Ends in the time-out state when the port is missing or not open, when a
-  // write or a read fails, or after the silence limit without a byte (once
-  // the resends are used up, spoiled frames are dropped and the wait goes
-  // on). Returns false (and changes nothing) only when the data is longer
-  // than a frame can carry.
+  // write or a read fails; when the printer showed no life through the
+  // first write and every resend (the dead-printer bound: seven resend
+  // intervals and the request's time on the line, at most the silence
+  // limit); when a printer that showed life then gives none for the silence
+  // limit; and on a noisy line (bytes that belong to no frame) at the latest
+  // one dead-printer bound after the noise began, unless a whole frame or a
+  // run of SYN shows the printer. Once the resends are used up, spoiled
+  // frames are dropped and the wait goes on. Returns false (and changes
+  // nothing) only when the data is longer than a frame can carry.
   //
   // With Accept::AnyCommand a whole frame of our sequence counts whatever
   // its command byte: the printer's repeat of a frame it served under that

@@ -3,8 +3,9 @@
 //
 // Error contract: open() returns a result code (0 success, 1 cannot open, 252
 // queue sizes, 253 time-outs, 254 break, 255 purge); on any failure the device
-// is released again and isOpen() is false. writeAll() and readSome() on a port
-// that is not open fail at once. No call throws.
+// is released again and isOpen() is false, and openFailure() says why the
+// system refused it. writeAll() and readSome() on a port that is not open fail
+// at once. No call throws.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,11 @@
 #include <string>
 
 namespace ostrel {
+
+// Why a device would not open, as the system said when the open failed: it
+// does not exist, another program holds it, access is denied, or something
+// else.
+enum class OpenFailure { Missing, Busy, Denied, Other };
 
 enum OpenCode : uint8_t {
   kOpenOk = 0,
@@ -33,11 +39,24 @@ class SerialPort {
   // previous rate and the sequence goes on. Steps a device cannot do at all
   // (a pseudo-terminal has no modem lines and no break) count as done.
   virtual uint8_t open(const std::string& device, uint32_t baud) = 0;
+  // Why the last open() that answered kOpenFailed failed (Other before any).
+  virtual OpenFailure openFailure() const = 0;
   virtual bool isOpen() const = 0;
   // Closes the device; true when the system reported it closed. The port is
-  // not open afterwards in any case.
+  // not open afterwards in any case, and no longer counts as hung up.
   virtual bool close() = 0;
-  // Writes every byte or fails (false) on the first error.
+  // The device went away under an open port: the line hung up (a cable or a
+  // USB adapter pulled, the far end of a pseudo-terminal closed) or a read or
+  // write failed, and no close() came since. Asks the system without waiting.
+  virtual bool hungUp() = 0;
+  // Releases a port that hung up and opens the device of its last successful
+  // open again at the same rate, as open() does; the result code of that
+  // open. A port that did not come back stays hung up, so a later reopen()
+  // may try again.
+  virtual uint8_t reopen() = 0;
+  // Writes every byte or fails (false) on the first error; returns once the
+  // bytes have left the port, so the caller's clock then runs from the end
+  // of the request on the line.
   virtual bool writeAll(const uint8_t* data, size_t size) = 0;
   // Waits up to `timeoutMs` for input without spinning and reads what has
   // arrived, at most `capacity` bytes. Returns the count (> 0), 0 when the
@@ -46,11 +65,6 @@ class SerialPort {
   virtual int readSome(uint8_t* buffer, size_t capacity, uint32_t timeoutMs) = 0;
 };
 
-// Why a device would not open, asked of the system again after a failed
-// open: it does not exist, another program holds it, access is denied, or
-// something else. The probe takes no lock and changes no line setting.
-enum class OpenFailure { Missing, Busy, Denied, Other };
-OpenFailure probeOpenFailure(const std::string& device);
 
 // The backend of this operating system.
 std::unique_ptr<SerialPort> createSystemSerialPort();

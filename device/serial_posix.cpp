@@ -130,46 +130,107 @@ bool setNoTimeouts(int fd) {
   return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
+// Why the system refused an open, from the error code of the failing call.
+OpenFailure fromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+    case EIO:  // a serial node with no hardware behind it
+      return OpenFailure::Missing;
+    case EBUSY:
+    case EWOULDBLOCK:
+      return OpenFailure::Busy;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return OpenFailure::Denied;
+    default:
+      return OpenFailure::Other;
+  }
+}
+
+// Whether another opener already made the tty exclusive. Root passes the
+// flag, so root can find it set by someone else; where the system cannot
+// tell, the flag counts as not set.
+bool alreadyExclusive(int fd) {
+#ifdef TIOCGEXCL
+  int exclusive = 0;
+  return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 class PosixSerialPort final : public SerialPort {
  public:
   ~PosixSerialPort() override { close(); }
 
   uint8_t open(const std::string& device, uint32_t baud) override {
     if (fd_ >= 0) return kOpenAlreadyOpen;
-    if (device.empty()) return kOpenFailed;
+    if (device.empty()) return refuse(OpenFailure::Missing);
 
     // Non-blocking, so a line that wants carrier does not hold up the open
     // and no read or write ever blocks outside poll().
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return kOpenFailed;
+    if (fd < 0) return refuse(fromErrno(errno));
 
-    // Exclusive: TIOCEXCL keeps other programs out (but not root), the lock
-    // keeps out everyone who takes it too, root and other instances of this
-    // component included.
-    ioctl(fd, TIOCEXCL);
+    // Exclusive: the lock keeps out everyone who takes it too, root and
+    // other instances of this component included; TIOCEXCL keeps other
+    // programs out (but not root). An opener the lock refuses touches
+    // nothing of the holder's: it only closes its own descriptor.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      release(fd);
-      return kOpenFailed;
+      const int error = errno;
+      ::close(fd);
+      return refuse(fromErrno(error));
     }
+    const bool ownsExclusive = !alreadyExclusive(fd);
+    if (ownsExclusive) ioctl(fd, TIOCEXCL);
 
     applyLineSettings(fd, baud);
     dropModemLines(fd);
-    if (tcflush(fd, TCIOFLUSH) != 0) return fail(fd, kOpenPurge);
-    if (!clearBreak(fd)) return fail(fd, kOpenBreak);
-    if (!setNoTimeouts(fd)) return fail(fd, kOpenTimeouts);
+    if (tcflush(fd, TCIOFLUSH) != 0) return fail(fd, ownsExclusive, kOpenPurge);
+    if (!clearBreak(fd)) return fail(fd, ownsExclusive, kOpenBreak);
+    if (!setNoTimeouts(fd)) return fail(fd, ownsExclusive, kOpenTimeouts);
     // Queue sizes: the kernel's tty buffers have no size to set.
 
     fd_ = fd;
+    ownsExclusive_ = ownsExclusive;
+    device_ = device;
+    baud_ = baud;
+    hungUp_ = false;
     return kOpenOk;
   }
+
+  OpenFailure openFailure() const override { return failure_; }
 
   bool isOpen() const override { return fd_ >= 0; }
 
   bool close() override {
+    hungUp_ = false;
     if (fd_ < 0) return false;
     const int fd = fd_;
     fd_ = -1;
-    return release(fd);
+    return release(fd, ownsExclusive_);
+  }
+
+  bool hungUp() override {
+    if (hungUp_ || fd_ < 0) return hungUp_;
+    pollfd p{fd_, 0, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp_ = true;
+    return hungUp_;
+  }
+
+  uint8_t reopen() override {
+    if (fd_ >= 0) {
+      release(fd_, ownsExclusive_);
+      fd_ = -1;
+    }
+    const uint8_t code = device_.empty() ? refuse(OpenFailure::Missing) : open(device_, baud_);
+    hungUp_ = code != kOpenOk;
+    return code;
   }
 
   bool writeAll(const uint8_t* data, size_t size) override {
@@ -181,12 +242,12 @@ class PosixSerialPort final : public SerialPort {
         done += static_cast<size_t>(wrote);
         continue;
       }
-      if (wrote == 0) return false;  // takes nothing and reports no error: will not
+      if (wrote == 0) return writeLost();  // takes nothing and reports no error: will not
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      if (!waitWritable()) return false;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return writeLost();
+      if (!waitWritable()) return writeLost();
     }
-    return true;
+    return drain();
   }
 
   int readSome(uint8_t* buffer, size_t capacity, uint32_t timeoutMs) override {
@@ -201,7 +262,7 @@ class PosixSerialPort final : public SerialPort {
       const int ready = poll(&p, 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
       if (ready < 0) {
         if (errno == EINTR) continue;
-        return -1;
+        return readLost();
       }
       if (ready == 0) {
         if (left == 0) return 0;
@@ -213,22 +274,52 @@ class PosixSerialPort final : public SerialPort {
         const ssize_t got = ::read(fd_, buffer, capacity);
         if (got > 0) return static_cast<int>(got);
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        return -1;  // end of file (hang-up) or an I/O error
+        return readLost();  // end of file (hang-up) or an I/O error
       }
-      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return -1;
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return readLost();
     }
   }
 
  private:
-  static bool release(int fd) {
-    ioctl(fd, TIOCNXCL);  // so a later open by a non-root user is not refused
+  // Only the opener that made the tty exclusive clears the flag, so a later
+  // open by a non-root user is not refused.
+  static bool release(int fd, bool clearExclusive) {
+    if (clearExclusive) ioctl(fd, TIOCNXCL);
     flock(fd, LOCK_UN);
     return ::close(fd) == 0;
   }
 
-  static uint8_t fail(int fd, uint8_t code) {
-    release(fd);
+  uint8_t refuse(OpenFailure why) {
+    failure_ = why;
+    return kOpenFailed;
+  }
+
+  uint8_t fail(int fd, bool clearExclusive, uint8_t code) {
+    release(fd, clearExclusive);
+    failure_ = OpenFailure::Other;
     return code;
+  }
+
+  // The device failed under the open port: it counts as hung up until a
+  // close or a reopen.
+  int readLost() {
+    hungUp_ = true;
+    return -1;
+  }
+  bool writeLost() {
+    hungUp_ = true;
+    return false;
+  }
+
+  // Waits until the written bytes have left the port. A device without an
+  // output queue (a pseudo-terminal) has nothing to wait for.
+  bool drain() {
+    for (;;) {
+      if (tcdrain(fd_) == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno == EIO) return writeLost();
+      return true;
+    }
   }
 
   bool waitWritable() {
@@ -249,41 +340,15 @@ class PosixSerialPort final : public SerialPort {
   }
 
   int fd_ = -1;
+  bool ownsExclusive_ = false;
+  bool hungUp_ = false;
+  OpenFailure failure_ = OpenFailure::Other;
+  std::string device_;  // the last successful open's device and rate, for reopen()
+  uint32_t baud_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<SerialPort> createSystemSerialPort() { return std::make_unique<PosixSerialPort>(); }
-
-static OpenFailure fromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENXIO:
-    case ENODEV:
-    case EIO:  // a serial node with no hardware behind it
-      return OpenFailure::Missing;
-    case EBUSY:
-    case EWOULDBLOCK:
-      return OpenFailure::Busy;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return OpenFailure::Denied;
-    default:
-      return OpenFailure::Other;
-  }
-}
-
-// Asks the system again why the device does not open: the open's own error,
-// or, when it opens now, whether another holder's lock is what kept it out.
-// The probe takes no lock and changes no line setting.
-OpenFailure probeOpenFailure(const std::string& device) {
-  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fromErrno(errno);
-  const bool locked = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return locked ? OpenFailure::Busy : OpenFailure::Other;
-}
 
 }  // namespace ostrel

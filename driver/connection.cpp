@@ -50,7 +50,8 @@ bool identify(CommandContext& context, SerialPort& port, uint32_t speed, const s
   const Answer& answer = context.answer();
   identifier = answer.fieldCount > 0 ? WideFromAnsi(answer.fields[0]) : std::u16string();
   if (!answer.timedOut && !identifier.empty()) return true;
-  port.close();
+  // Closed through the context, so the next first command is guarded again.
+  context.closePort(port);
   state.handle = previousHandle;
   state.baud = previousBaud;
   state.open = previousOpen;
@@ -91,7 +92,7 @@ bool Open(CommandContext& context, Call& call) {
   uint32_t speed = settingSpeed(settings);
   auto port = context.newPort();
   uint8_t opened = port->open(device, speed);
-  if (opened != kOpenOk) return portFailed(DiagnoseOpen(device, opened));
+  if (opened != kOpenOk) return portFailed(DiagnoseOpen(device, opened, port->openFailure()));
 
   std::u16string identifier;
   if (!identify(context, *port, speed, incoming, identifier)) {
@@ -147,7 +148,8 @@ bool DeviceTest(CommandContext& context, Call& call) {
   uint8_t opened = device.empty() ? static_cast<uint8_t>(kOpenFailed) : port->open(device, speed);
   if (opened != kOpenOk) {
     std::u16string label = PortLabel(settings, device);
-    context.setDriverError(PortFailureText(DiagnoseOpen(device, opened), label));
+    const OpenFailure why = device.empty() ? OpenFailure::Missing : port->openFailure();
+    context.setDriverError(PortFailureText(DiagnoseOpen(device, opened, why), label));
     bool ok = call.outText(0, std::u16string(kTestNoPort) + (label.empty() ? u"?" : label));
     ok &= !call.has(1) || call.outText(1, u"");
     call.resultBool(false);

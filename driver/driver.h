@@ -57,8 +57,9 @@ enum class PortProblem { Missing, Busy, Denied, NotConfigured, NotOpened, NotClo
 
 // Why opening `device` failed with `openCode` (device/serial_port.h): a port
 // that opened but could not be configured as such, a port that did not open
-// as the system explains it when asked again; no device at all is missing.
-PortProblem DiagnoseOpen(const std::string& device, uint8_t openCode);
+// for the reason the system gave when it refused (`failure`); no device at
+// all is missing.
+PortProblem DiagnoseOpen(const std::string& device, uint8_t openCode, OpenFailure failure);
 // The port as messages name it: the device ("COM3" without the "\\.\" of
 // Windows, "/dev/ttyUSB0"), else the Port setting as it stands.
 std::u16string PortLabel(const DriverSettings& settings, const std::string& device);

@@ -24,10 +24,10 @@ constexpr ProblemText kTexts[] = {
 
 }  // namespace
 
-PortProblem DiagnoseOpen(const std::string& device, uint8_t openCode) {
+PortProblem DiagnoseOpen(const std::string& device, uint8_t openCode, OpenFailure failure) {
   if (device.empty()) return PortProblem::Missing;
   if (openCode != kOpenFailed) return PortProblem::NotConfigured;
-  switch (probeOpenFailure(device)) {
+  switch (failure) {
     case OpenFailure::Missing: return PortProblem::Missing;
     case OpenFailure::Busy: return PortProblem::Busy;
     case OpenFailure::Denied: return PortProblem::Denied;

@@ -59,10 +59,18 @@ class FakePort final : public ostrel::SerialPort {
     hungUp_ = false;
     return ostrel::kOpenOk;
   }
+  ostrel::OpenFailure openFailure() const override { return ostrel::OpenFailure::Missing; }
   bool isOpen() const override { return open_; }
   bool close() override {
     open_ = false;
+    hungUp_ = false;
     return true;
+  }
+  bool hungUp() override { return hungUp_; }
+  // A device that vanished does not come back.
+  uint8_t reopen() override {
+    open_ = false;
+    return ostrel::kOpenFailed;
   }
   bool writeAll(const uint8_t* data, size_t size) override {
     if (!open_ || hungUp_) return false;
@@ -103,8 +111,6 @@ class FakePort final : public ostrel::SerialPort {
 namespace ostrel {
 
 std::unique_ptr<SerialPort> createSystemSerialPort() { return std::make_unique<FakePort>(); }
-// The fake port never fails to open, so there is nothing to ask again.
-OpenFailure probeOpenFailure(const std::string&) { return OpenFailure::Other; }
 
 Clock& systemClock() { return fakeClock; }
 

@@ -257,6 +257,35 @@ void Simulator::setUnreliable(const Unreliable& line) {
   random_.seed(line.seed);
 }
 
+void Simulator::setNoise(const Noise& noise) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  noise_ = noise;
+}
+
+int Simulator::talk(Clock::time_point& next) {
+  Noise noise;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    noise = noise_;
+  }
+  if (noise.kind == Noise::None) return 100;
+  const auto now = Clock::now();
+  if (now >= next) {
+    static const char kLine[] = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    uint8_t bytes[sizeof kLine];
+    size_t count = 16;
+    if (noise.kind == Noise::NmeaLines) {
+      count = sizeof kLine - 1;
+      std::memcpy(bytes, kLine, count);
+    } else {
+      for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(noiseRandom_());
+    }
+    sendBytes(bytes, count);
+    next = now + std::chrono::milliseconds(std::max(1, noise.everyMs));
+  }
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1;
+}
+
 uint64_t Simulator::injected(Fault::Kind kind) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return kind >= 0 && kind < Fault::kKinds ? injected_[kind] : 0;
@@ -330,13 +359,14 @@ void Simulator::corruptIncoming(uint8_t* bytes, size_t count) {
 // Logs the request and settles the faults it meets; false when it gets no
 // answer at all. Under the lock.
 bool Simulator::admit(const Request& request, std::vector<Fault>& faults) {
+  if (noise_.kind != Noise::None) return false;  // no printer on the line
   const bool repeat = !requests_.empty() && requests_.back().seq == request.seq &&
                       requests_.back().command == request.command && requests_.back().data == request.data;
   if (repeat)
     ++repeats_;
   else
     requests_.push_back(request);
-  if (silenced_ && request.seq == silencedSeq_) return false;
+  if (silenced_ && repeat) return false;
   silenced_ = false;
   faults = takeFaults(request.command);
   drawFaults(faults);
@@ -347,7 +377,6 @@ bool Simulator::admit(const Request& request, std::vector<Fault>& faults) {
   }
   if (findKind(faults, Fault::Silence)) {
     silenced_ = true;
-    silencedSeq_ = request.seq;
     return false;
   }
   return !findKind(faults, Fault::DropRequest);
@@ -463,9 +492,11 @@ void Simulator::serve() {
   std::vector<FrameDecoder::Event> events;
   uint8_t buf[4096];
   auto lastByte = Clock::now();
+  auto nextNoise = Clock::now();
   while (!stopping_ && master_ >= 0) {
+    const int waitMs = std::min(100, talk(nextNoise));
     pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    int r = ::poll(p, 2, 100);
+    int r = ::poll(p, 2, waitMs);
     if (r < 0) {
       if (errno == EINTR) continue;
       break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,18 @@ struct Unreliable {
   static Unreliable everyFault(double percent, uint32_t seed, int delayMs);
 };
 
+// A talker on the line that is no printer (a GPS receiver on the wrong port,
+// a line that picks up interference): while it talks, nothing answers.
+struct Noise {
+  enum Kind {
+    None,
+    NmeaLines,    // a GPS fix sentence, text and CR LF
+    RandomBytes,  // 16 bytes of any value, SYN, NAK and 0x01 among them
+  };
+  Kind kind = None;
+  int everyMs = 100;
+};
+
 // The sequence byte a host that starts counting from the calendar clock
 // uses for its first frame in the second `seconds` (since 1970).
 uint8_t clockSequenceByte(int64_t seconds);
@@ -114,6 +127,7 @@ class Simulator {
   void clearFaults();
   void setBusyMs(uint8_t command, int ms);  // the command keeps the printer busy this long
   void setUnreliable(const Unreliable& line);
+  void setNoise(const Noise& noise);
   // Faults that took effect so far, of one kind (injected or drawn).
   uint64_t injected(Fault::Kind kind) const;
 
@@ -138,6 +152,8 @@ class Simulator {
   void deliver(const std::vector<uint8_t>& answer, const std::vector<Fault>& how);
   bool sendBytes(const uint8_t* bytes, size_t count);
   bool pauseUs(int64_t us);  // false when stopping
+  // Sends the noise that is due; how long to wait for input until the next.
+  int talk(std::chrono::steady_clock::time_point& next);
   std::vector<Fault> takeFaults(uint8_t command);
   void hangup();
 
@@ -158,7 +174,6 @@ class Simulator {
   std::atomic<uint64_t> bytesReceived_{0}, bytesSent_{0}, badFrames_{0}, repeats_{0};
 
   bool silenced_ = false;  // repeats of the frame a Silence fault took get no answer either
-  uint8_t silencedSeq_ = 0;
   bool haveLast_ = false;
   uint8_t lastSeq_ = 0;
   std::vector<uint8_t> lastAnswer_;
@@ -166,6 +181,8 @@ class Simulator {
 
   Unreliable unreliable_;
   std::mt19937 random_{1};
+  Noise noise_;
+  std::mt19937 noiseRandom_{19};
   uint64_t injected_[Fault::kKinds] = {};
 };
 

@@ -3,15 +3,19 @@
 
 namespace ostrel::status {
 
+// A current port that hung up is not "already open": it is released and
+// the device opened again.
 bool OpenPort(CommandContext& context, Call& call) {
   PortState& port = context.port();
-  if (port.open) {
+  const bool hungUp = port.open && port.handle && port.handle->hungUp();
+  if (port.open && !hungUp) {
     call.resultUI1(kOpenAlreadyOpen);
     return true;
   }
   uint8_t number = 0;
   int32_t baud = 0;
   if (!call.byte(0, number) || !call.integer(1, baud)) return false;
+  if (hungUp) context.closePort(*port.handle);
   port.number = number;
   port.baud = static_cast<uint32_t>(baud);
 

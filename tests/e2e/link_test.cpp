@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 
 #include "fixture.h"
@@ -208,6 +210,71 @@ TEST_F(Printer, HangUpEndsTheExchangeAndLaterCommandsAtOnce) {
   EXPECT_EQ(func(u"IsRegExist").result.integer, 0);
   EXPECT_EQ(utf8(propText(u"ErrorDescription")), kUnknown);
   EXPECT_EQ(func(u"IsRegExist").result.integer, 0);
+}
+
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// A device on the port that is no printer and never stops talking: every
+// call ends in the time-out state within the bound (4 s is the product's),
+// and the waiting thread does not spin.
+TEST_F(Printer, NoiseOnThePortEndsEveryCallInTheTimeOutState) {
+  connect();
+  for (auto kind : {datecs_sim::Noise::NmeaLines, datecs_sim::Noise::RandomBytes}) {
+    SCOPED_TRACE(kind);
+    datecs_sim::Noise noise;
+    noise.kind = kind;
+    noise.everyMs = kind == datecs_sim::Noise::NmeaLines ? 100 : 10;
+    sim.setNoise(noise);
+    for (const char16_t* method : {u"IsRegExist", u"ResetReceipt"}) {
+      const bool isFunction = std::u16string(method) == u"IsRegExist";
+      const double cpu = threadCpuMs();
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE((isFunction ? func(method, {T(u"482915")}) : proc(method, {T(u"482915")})).ok);
+      const auto took = std::chrono::steady_clock::now() - start;
+      const double tookMs = std::chrono::duration_cast<std::chrono::microseconds>(took).count() / 1e3;
+      EXPECT_LT(took, std::chrono::seconds(4));
+      EXPECT_EQ(utf8(propText(u"ErrorDescription")), kUnknown);
+      EXPECT_EQ(propNumber(u"Counter"), 0u);
+      EXPECT_LT(threadCpuMs() - cpu, tookMs / 4);
+    }
+  }
+  sim.setNoise({});
+  EXPECT_EQ(func(u"IsRegExist").result.integer, 1);
+}
+
+// The far end of the line closes and opens again behind the same device
+// name (a USB adapter pulled and plugged back): a command while it is away
+// ends at once in the time-out state, and once it is back the next command
+// reaches it, without ClosePort or a new Open.
+TEST_F(Printer, TheNextCommandReachesALineThatCameBack) {
+  char dir[] = "/tmp/ostrel-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  datecs_sim::Options options;
+  options.link = std::string(dir) + "/ttyUSB0";
+  datecs_sim::Simulator printer(options);
+  ASSERT_TRUE(printer.start());
+  ASSERT_TRUE(func(u"SetParameter", {T(u"Port"), T(abihost::fromUtf8(options.link))}).ok);
+  ASSERT_TRUE(func(u"Open", {T(u"")}).result.boolean);
+  EXPECT_EQ(func(u"IsRegExist").result.integer, 1);
+
+  printer.stop();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(func(u"IsRegExist").result.integer, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_EQ(utf8(propText(u"ErrorDescription")), kUnknown);
+
+  ASSERT_TRUE(printer.start());
+  printer.clearRequests();
+  EXPECT_EQ(func(u"IsRegExist").result.integer, 1);
+  ASSERT_FALSE(printer.requests().empty());
+  EXPECT_EQ(printer.requests().back().command, 128);
+  EXPECT_TRUE(prop(u"IsOpen").boolean);
+  printer.stop();
+  rmdir(dir);
 }
 
 // OpenPort takes a port number: n names /dev/ttyS{n-1}. In a private mount

@@ -173,5 +173,40 @@ TEST_F(Printer, HangUpMidExchangeEndsAtOnceAfterwards) {
   }
 }
 
+// The product library with its real timings: a printer that sends SYN for
+// 5 s and then answers is answered without a resend; a printer that never
+// answers is reported within 4 s, and so is a new connection's first
+// command, the status request before it included.
+TEST(ProductTimings, ABusyPrinterIsWaitedForAndADeadOneKnownInSeconds) {
+  datecs_sim::Simulator printer;
+  ASSERT_TRUE(printer.start());
+  auto library = std::make_shared<abihost::Library>(OSTREL_PRODUCT_LIBRARY);
+  auto c = std::make_unique<abihost::Component>(library);
+  const Value port = T(abihost::fromUtf8(printer.slavePath()));
+  ASSERT_TRUE(c->callFunc(u"SetParameter", {T(u"Port"), port}).ok);
+  ASSERT_TRUE(c->callFunc(u"Open", {T(u"")}).result.boolean);
+
+  printer.setBusyMs(128, 5000);
+  EXPECT_EQ(c->callFunc(u"IsRegExist", {T(u"482915")}).result.integer, 1);
+  EXPECT_EQ(printer.repeats(), 0u);
+  printer.setBusyMs(128, 0);
+
+  Fault silence(Fault::Silence, 0);
+  silence.count = 0;
+  printer.inject(silence);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(c->callFunc(u"IsRegExist", {T(u"482915")}).result.integer, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(c->getProperty(u"ErrorDescription")->text, kTimeoutText);
+  c.reset();  // releases the port
+
+  abihost::Component fresh(library);
+  ASSERT_TRUE(fresh.callFunc(u"SetParameter", {T(u"Port"), port}).ok);
+  start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(fresh.callFunc(u"Open", {T(u"")}).result.boolean);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  printer.stop();
+}
+
 }  // namespace
 }  // namespace e2e

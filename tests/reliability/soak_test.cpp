@@ -179,8 +179,9 @@ TEST_F(Printer, SoakThroughAnUnreliableLineLosesNothing) {
   cleanSim.stop();
 }
 
-// The product library, whose resend interval is a second: a status request
-// whose answer is lost comes back in the interval and the frames' line time.
+// The product library, whose resend interval is half a second: a status
+// request whose answer is lost comes back in the interval and the frames'
+// line time.
 TEST(LostAnswer, IsRecoveredInTheResendIntervalAndTheLineTime) {
   for (const uint32_t baud : {9600u, 115200u}) {
     SCOPED_TRACE(baud);
@@ -202,8 +203,8 @@ TEST(LostAnswer, IsRecoveredInTheResendIntervalAndTheLineTime) {
     const long recovered = timed();
     EXPECT_EQ(printer.injected(Fault::DropAnswer), 1u);
     EXPECT_EQ(printer.repeats(), 1u);
-    EXPECT_GE(recovered, 1000);
-    EXPECT_LT(recovered, 1500);
+    EXPECT_GE(recovered, 500);
+    EXPECT_LE(recovered, 600);
     std::printf("lost answer at %u baud: recovered in %ld ms (clean exchange %ld ms)\n", baud, recovered, clean);
     printer.stop();
   }

@@ -29,6 +29,7 @@ struct FakePrinter {
   std::vector<Run> runs;     // the commands it ran, in order
   std::vector<Run> frames;   // every frame it received
   bool silent = false;
+  uint8_t refused = 0;       // a command it refuses, with no fields (0: none)
   std::deque<uint8_t> output;
   uint8_t lastSeq = 0;
   std::vector<uint8_t> lastAnswer;
@@ -43,9 +44,13 @@ struct FakePrinter {
       frames.push_back({r.seq, r.command, r.data});
       if (silent) continue;
       if (lastAnswer.empty() || r.seq != lastSeq) {
-        runs.push_back({r.seq, r.command, r.data});
         lastSeq = r.seq;
-        lastAnswer = datecs_sim::encodeAnswer(r.seq, r.command, "0000", {std::to_string(runs.size())}, {});
+        if (refused != 0 && r.command == refused) {
+          lastAnswer = datecs_sim::encodeAnswer(r.seq, r.command, "0103", {}, {});
+        } else {
+          runs.push_back({r.seq, r.command, r.data});
+          lastAnswer = datecs_sim::encodeAnswer(r.seq, r.command, "0000", {std::to_string(runs.size())}, {});
+        }
       }
       output.insert(output.end(), lastAnswer.begin(), lastAnswer.end());
     }
@@ -135,6 +140,12 @@ struct Instance {
     ValuesCall values(std::move(args));
     return runMethod(methodDef(static_cast<int>(findMethod(method))), context, values);
   }
+  // OpenPort(1, 9600) as a function: its result code.
+  uint8_t openPort() {
+    ValuesCall values({int32_t{1}, int32_t{9600}});
+    runMethod(methodDef(static_cast<int>(findMethod(u"OpenPort"))), context, values);
+    return values.resultByte;
+  }
   CommandContext context;
 };
 
@@ -214,8 +225,72 @@ TEST(CommandContext, SilentPrinterCostsOneSilenceLimitNotTwo) {
   uint64_t start = clock.now;
   a.call(u"PrintZReportL", {std::u16string(u"482915")});
   EXPECT_TRUE(a.context.answer().timedOut);
-  EXPECT_LE(clock.now - start, kTimings.silenceLimitMs + 1000u);
+  // The status request alone, within the dead-printer bound of its tries.
+  EXPECT_LE(clock.now - start, kTimings.resendIntervalMs * (Link::kMaxResends + 1));
   for (const auto& f : printer.frames) EXPECT_EQ(f.command, code::kStatus);
+}
+
+// Open fails on the printer's answer (it refuses the identity request): the
+// port is closed through the context, so the next Open's first command is
+// guarded by the status request again.
+TEST(CommandContext, AnOpenRefusedByThePrinterLeavesTheNextOpenGuarded) {
+  FakeClock clock;
+  FakePrinter printer;
+  printer.refused = code::kIdentity;
+  Instance a(printer, clock);
+  a.context.driver().settings.port = u"/dev/ttyS0";
+  a.call(u"Open", {std::u16string()});
+  ASSERT_FALSE(a.context.port().open);
+  ASSERT_EQ(printer.frames.size(), 2u);
+
+  printer.refused = 0;
+  a.call(u"Open", {std::u16string()});
+  ASSERT_EQ(printer.frames.size(), 4u);
+  EXPECT_EQ(printer.frames[2].command, code::kStatus);
+  EXPECT_EQ(printer.frames[3].command, code::kIdentity);
+  EXPECT_TRUE(a.context.port().open);
+  EXPECT_TRUE(a.context.accepted());
+}
+
+// A port that hung up (a USB adapter pulled and plugged back) is opened
+// again by the next command, which is then guarded like a first command; one
+// that does not come back ends the command at once, and is tried again by
+// the next one; OpenPort opens it anew instead of answering "already open".
+TEST(CommandContext, APortThatHungUpIsOpenedAgain) {
+  FakeClock clock;
+  FakePrinter printer;
+  Instance a(printer, clock);
+  ASSERT_EQ(a.openPort(), kOpenOk);
+  a.call(u"PrintXReportL", {std::u16string(u"482915")});
+  auto* port = static_cast<testing::OpenFlagPort*>(a.context.port().handle);
+
+  port->hangUp();
+  size_t before = printer.frames.size();
+  a.call(u"PrintXReportL", {std::u16string(u"482915")});
+  EXPECT_EQ(port->reopens, 1);
+  ASSERT_EQ(printer.frames.size(), before + 2);
+  EXPECT_EQ(printer.frames[before].command, code::kStatus);
+  EXPECT_EQ(printer.frames[before + 1].command, code::kReport);
+  EXPECT_TRUE(a.context.accepted());
+
+  port->hangUp();
+  port->comesBack = false;
+  before = printer.frames.size();
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    const uint64_t start = clock.now;
+    a.call(u"PrintXReportL", {std::u16string(u"482915")});
+    EXPECT_EQ(port->reopens, 1 + attempt);
+    EXPECT_TRUE(a.context.answer().timedOut);
+    EXPECT_EQ(clock.now, start);
+  }
+  EXPECT_EQ(printer.frames.size(), before);
+  EXPECT_TRUE(a.context.port().open);
+
+  EXPECT_EQ(a.openPort(), kOpenOk);
+  EXPECT_NE(a.context.port().handle, nullptr);
+  EXPECT_EQ(a.openPort(), kOpenAlreadyOpen);
+  a.call(u"PrintXReportL", {std::u16string(u"482915")});
+  EXPECT_TRUE(a.context.accepted());
 }
 
 }  // namespace

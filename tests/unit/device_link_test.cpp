@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class FakePort : public testing::OpenFlagPort {
     if (!open_) return false;
     written.insert(written.end(), data, data + size);
     ++writes;
+    writeTimes.push_back(clock_.now);
+    clock_.now += lineMs;  // the request on its way out of the port
     if (onWrite) onWrite();
     return writeWorks;
   }
@@ -60,6 +63,8 @@ class FakePort : public testing::OpenFlagPort {
   bool writeWorks = true;
   int reads = 0;
   int writes = 0;
+  uint32_t lineMs = 0;                // how long a write takes to leave the port
+  std::vector<uint64_t> writeTimes;  // when each write began
   std::function<void()> onWrite;  // the printer's turn after each write
 
  private:
@@ -287,11 +292,12 @@ TEST_F(LinkResendTest, TheResendsAreBounded) {
   expectTimedOutKeeping("0A05");
 
   // A dead printer: the resends go out a second apart, and the exchange
-  // still ends at the silence limit after the first write.
+  // ends once the last of them has had its second of quiet, long before the
+  // silence limit.
   port.writes = 0;
   port.written.clear();
   plan.clear();
-  EXPECT_EQ(exchange(&port), 60000u);
+  EXPECT_EQ(exchange(&port), 1000u * (Link::kMaxResends + 1));
   expectSameFrameWritten(Link::kMaxResends + 1);
   expectTimedOutKeeping("0A05");
 
@@ -340,6 +346,132 @@ TEST_F(LinkResendTest, ZeroBytesInTheHeaderAreData) {
     EXPECT_EQ(link->answer().status[2], 0x88);
   }
   EXPECT_EQ(answerTo(seq(), 0x80, "0000;" + longField + ";")[1], 0x00);
+}
+
+// The product's timings: a resend after 500 ms of quiet, a minute of
+// silence after the printer's last sign of life.
+class LinkLifeTest : public LinkResendTest {
+ protected:
+  using Pieces = std::vector<FakePort::Piece>;
+  static constexpr uint64_t kInterval = 500;
+  static constexpr uint64_t kTries = Link::kMaxResends + 1;
+
+  LinkLifeTest() { timings = {60000, 0, 0, kInterval}; }
+
+  // `count` pieces of `bytes`, `everyMs` apart.
+  static Pieces every(uint32_t everyMs, int count, const Bytes& bytes) {
+    return Pieces(static_cast<size_t>(count), FakePort::Piece{everyMs, bytes});
+  }
+
+  void startOver() {
+    port.writes = 0;
+    port.reads = 0;
+    port.written.clear();
+    port.writeTimes.clear();
+    port.script.clear();
+  }
+};
+
+TEST_F(LinkLifeTest, ADeadPrinterIsKnownOnceEveryTryHadItsQuiet) {
+  // Each try gets the resend interval after it has left the port: a status
+  // request takes 18 ms at 9600 baud, the longest frame about 240 ms.
+  for (uint32_t lineMs : {0u, 18u, 240u}) {
+    SCOPED_TRACE(lineMs);
+    startOver();
+    port.lineMs = lineMs;
+    EXPECT_EQ(exchange(&port), kTries * (kInterval + lineMs));
+    expectSameFrameWritten(static_cast<int>(kTries));
+    for (size_t i = 0; i < port.writeTimes.size(); ++i)
+      EXPECT_EQ(port.writeTimes[i] - port.writeTimes[0], i * (kInterval + lineMs));
+    EXPECT_TRUE(link->answer().timedOut);
+    EXPECT_LE(port.reads, static_cast<int>(kTries) + 1);
+  }
+}
+
+TEST_F(LinkLifeTest, ALostAnswerCostsHalfASecondAfterTheRequestLeft) {
+  port.lineMs = 240;
+  plan = {{}, {{30, answerFrame("0000;42;")}}};
+  EXPECT_EQ(exchange(&port), 240u + kInterval + 240u + 30u);
+  expectSameFrameWritten(2);
+  EXPECT_FALSE(link->answer().timedOut);
+  EXPECT_STREQ(link->answer().fields[0], "42");
+}
+
+TEST_F(LinkLifeTest, SignsOfLifeHoldTheResendsAndTheSilenceLimit) {
+  const Bytes good = answerFrame("0000;42;");
+  struct Case {
+    const char* name;
+    Pieces line;   // after the first write
+    uint64_t ms;   // the exchange's time
+    int writes;
+    bool answered;
+  };
+  Pieces synFiveSeconds = every(60, 83, {0x16});
+  synFiveSeconds.push_back({60, good});
+  // A glitch of noise first: three SYN in a row show the printer again.
+  Pieces noiseThenSyn = {{10, {'#', '!'}}};
+  for (const auto& piece : every(60, 83, {0x16})) noiseThenSyn.push_back(piece);
+  noiseThenSyn.push_back({60, good});
+  const Case cases[] = {
+      {"SYN every 60 ms for 5 s, then the answer", synFiveSeconds, 84 * 60, 1, true},
+      {"noise, then SYN for 5 s, then the answer", noiseThenSyn, 10 + 84 * 60, 1, true},
+      {"our answer in two pieces 700 ms apart: kept across the resend", {{30, Bytes(good.begin(), good.begin() + 9)},
+       {700, Bytes(good.begin() + 9, good.end())}}, 730, 2, true},
+      {"a SYN, then silence: the silence limit", {{30, {0x16}}}, 30 + 60000, static_cast<int>(kTries), false},
+      {"a frame of ours begun, then silence", {{30, Bytes(good.begin(), good.begin() + 5)}}, 30 + 60000,
+       static_cast<int>(kTries), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOver();
+    plan = {c.line};
+    EXPECT_EQ(exchange(&port), c.ms);
+    expectSameFrameWritten(c.writes);
+    EXPECT_EQ(link->answer().timedOut, !c.answered);
+  }
+}
+
+// A device that never stops talking but is no printer: NMEA lines, random
+// bytes (SYN, NAK and 0x01 among them). Every call ends in the time-out
+// state within the dead-printer bound of when the noise began, with one wait
+// in the port per piece or try.
+TEST_F(LinkLifeTest, NoiseNeverHoldsTheCall) {
+  const std::string line = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  const Bytes nmea(line.begin(), line.end());
+  std::mt19937 random(19);
+  auto randomBytes = [&](uint32_t everyMs, int count) {
+    Pieces out;
+    for (int i = 0; i < count; ++i) {
+      Bytes bytes(32);
+      for (auto& b : bytes) b = static_cast<uint8_t>(random());
+      out.push_back({everyMs, bytes});
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    Pieces line;
+    uint64_t atMost;
+  };
+  Pieces synThenLines = {{20, {0x16}}};
+  for (const auto& piece : every(100, 1000, nmea)) synThenLines.push_back(piece);
+  std::vector<Case> cases = {
+      {"NMEA lines every 100 ms", every(100, 1000, nmea), kTries * kInterval},
+      {"a SYN, then NMEA lines", synThenLines, 120 + kTries * kInterval},
+  };
+  for (int run = 0; run < 20; ++run)
+    cases.push_back({"random bytes every 10 ms", randomBytes(10, 1000), 10 + kTries * kInterval});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOver();
+    port.script.assign(c.line.begin(), c.line.end());
+    const uint64_t took = exchange(&port);
+    EXPECT_LE(took, c.atMost);
+    EXPECT_GE(took, kTries * kInterval);
+    EXPECT_TRUE(link->answer().timedOut);
+    const size_t delivered = c.line.size() - port.script.size();
+    EXPECT_LE(port.reads, static_cast<int>(delivered) + port.writes + 1);
+  }
 }
 
 TEST(LinkSequence, StartsFromTheClockAfterInitThenCounts) {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -119,6 +120,7 @@ TEST_F(PtyTest, OpenIsExclusiveAndCloseReleases) {
 
 TEST_F(PtyTest, MissingDeviceFails) {
   EXPECT_EQ(port_->open("/dev/no-such-serial-device", 9600), kOpenFailed);
+  EXPECT_EQ(port_->openFailure(), OpenFailure::Missing);
   EXPECT_EQ(port_->open("", 9600), kOpenFailed);
   EXPECT_FALSE(port_->isOpen());
 }
@@ -184,6 +186,74 @@ TEST_F(PtyTest, HangUpEndsReadsAndWritesPromptly) {
   EXPECT_EQ(port_->readSome(buf, sizeof buf, 5000), -1);
   EXPECT_LT(msSince(start), 500);
   EXPECT_FALSE(port_->writeAll(buf, sizeof buf));
+}
+
+// An opener the holder's lock refuses leaves the holder's claim as it was:
+// the tty stays exclusive until the holder itself closes it. The refusal's
+// reason is the one the system gave at that moment.
+TEST_F(PtyTest, ARefusedOpenLeavesTheHoldersExclusiveClaim) {
+#ifndef TIOCGEXCL
+  GTEST_SKIP() << "this system cannot tell whether a tty is exclusive";
+#else
+  // A descriptor of the tty taken before anyone holds it, to read the flag.
+  const int probe = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(probe, 0);
+  auto exclusive = [probe] {
+    int flag = 0;
+    EXPECT_EQ(ioctl(probe, TIOCGEXCL, &flag), 0);
+    return flag != 0;
+  };
+  ASSERT_EQ(port_->open(slavePath_, 9600), kOpenOk);
+  EXPECT_TRUE(exclusive());
+  auto other = createSystemSerialPort();
+  EXPECT_EQ(other->open(slavePath_, 9600), kOpenFailed);
+  EXPECT_EQ(other->openFailure(), OpenFailure::Busy);
+  EXPECT_TRUE(exclusive());
+  EXPECT_TRUE(port_->close());
+  EXPECT_FALSE(exclusive());
+  ::close(probe);
+#endif
+}
+
+// The far end closes and opens again behind the same device name (a USB
+// adapter pulled and plugged back): the port sees the hang-up without a read,
+// and reopen() reaches the new far end at the same rate. A device that does
+// not come back leaves the port hung up, so a later reopen() tries again.
+TEST_F(PtyTest, AHungUpPortIsSeenAndOpenedAgain) {
+  char dir[] = "/tmp/ostrel-port-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string name = std::string(dir) + "/ttyUSB0";
+  ASSERT_EQ(symlink(slavePath_.c_str(), name.c_str()), 0);
+  ASSERT_EQ(port_->open(name, 19200), kOpenOk);
+  EXPECT_FALSE(port_->hungUp());
+
+  closeMaster();
+  EXPECT_TRUE(port_->hungUp());
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master_, 0);
+  ASSERT_EQ(grantpt(master_), 0);
+  ASSERT_EQ(unlockpt(master_), 0);
+  ASSERT_EQ(unlink(name.c_str()), 0);
+  ASSERT_EQ(symlink(ptsname(master_), name.c_str()), 0);
+  EXPECT_EQ(port_->reopen(), kOpenOk);
+  EXPECT_FALSE(port_->hungUp());
+  const termios settings = slaveSettings();
+  EXPECT_EQ(cfgetospeed(&settings), speed_t(B19200));
+  const uint8_t byte = 0x16;
+  ASSERT_TRUE(port_->writeAll(&byte, 1));
+  EXPECT_EQ(masterRead(1), Bytes{0x16});
+
+  closeMaster();
+  ASSERT_EQ(unlink(name.c_str()), 0);
+  EXPECT_TRUE(port_->hungUp());
+  EXPECT_EQ(port_->reopen(), kOpenFailed);
+  EXPECT_EQ(port_->openFailure(), OpenFailure::Missing);
+  EXPECT_FALSE(port_->isOpen());
+  EXPECT_TRUE(port_->hungUp());
+  EXPECT_EQ(port_->reopen(), kOpenFailed);
+  port_->close();
+  EXPECT_FALSE(port_->hungUp());
+  rmdir(dir);
 }
 
 // A whole exchange over the pair while the printer takes its time: the

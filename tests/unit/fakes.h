@@ -24,21 +24,38 @@ class FakeClock : public Clock {
   uint32_t calendar = 1700000000;
 };
 
-// The open/closed part of a fake port; the test's port adds its traffic.
+// The open/closed part of a fake port; the test's port adds its traffic. A
+// test hangs it up with hangUp(); reopen() brings it back while
+// `comesBack` holds.
 class OpenFlagPort : public SerialPort {
  public:
   uint8_t open(const std::string&, uint32_t) override {
     open_ = true;
+    hungUp_ = false;
     return kOpenOk;
   }
+  OpenFailure openFailure() const override { return OpenFailure::Other; }
   bool isOpen() const override { return open_; }
   bool close() override {
     open_ = false;
+    hungUp_ = false;
     return true;
   }
+  bool hungUp() override { return hungUp_; }
+  uint8_t reopen() override {
+    ++reopens;
+    open_ = comesBack;
+    hungUp_ = !comesBack;
+    return comesBack ? kOpenOk : kOpenFailed;
+  }
+  void hangUp() { hungUp_ = true; }
+
+  int reopens = 0;
+  bool comesBack = true;
 
  protected:
   bool open_ = false;
+  bool hungUp_ = false;
 };
 
 // An answer frame around `body` (error code, ';', fields...) and the status

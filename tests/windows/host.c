@@ -658,14 +658,15 @@ static void silent_checks(const char* path, int port) {
   check(opened && result.vt == TV_UI1 && result.value.ui1 == 0, "silent: OpenPort(N)", "%d code %u", opened,
         result.value.ui1);
 
-  /* The short-wait build gives up after 400 ms of silence. */
+  /* The short-wait build gives up on a printer that shows no life once its
+     seven tries have had their 40 ms of quiet each. */
   variant password[1] = {v_text(pw)};
   uint64_t start = now_ms();
   bool asked = func(&c, method_no(&c, W("IsRegExist")), &result, password, 1);
   uint64_t took = now_ms() - start;
   check(asked && result.vt == TV_UI4 && result.value.ui4 == 0, "silent: IsRegExist answers 0", "%d vt %u value %u",
         asked, result.vt, result.value.ui4);
-  check(took >= 300 && took < 5000, "silent: gives up after the silence limit, not before, not hanging", "%u ms",
+  check(took >= 250 && took < 5000, "silent: gives up after its tries, not before, not hanging", "%u ms",
         (unsigned)took);
   variant item[2] = {v_text(W("")), v_i4(0)};
   bool got = func(&c, method_no(&c, W("RetItem")), &result, item, 2);

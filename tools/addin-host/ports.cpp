@@ -25,8 +25,11 @@ class NotingPort final : public ostrel::SerialPort {
     device_ = device;
     return ostrel::kOpenFailed;
   }
+  ostrel::OpenFailure openFailure() const override { return ostrel::OpenFailure::Missing; }
   bool isOpen() const override { return false; }
   bool close() override { return true; }
+  bool hungUp() override { return false; }
+  uint8_t reopen() override { return ostrel::kOpenFailed; }
   bool writeAll(const uint8_t*, size_t) override { return false; }
   int readSome(uint8_t*, size_t, uint32_t) override { return -1; }
 
