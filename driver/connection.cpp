@@ -10,7 +10,8 @@ namespace {
 
 constexpr char16_t kTestPassed[] = u"Тест Устройства (X-отчет) выполнен успешно!";
 constexpr char16_t kTestFailed[] = u"Тест Устройства (X-отчет) - ошибка ";
-constexpr char16_t kTestNoPort[] = u"Тест Устройства (X-отчет) - ошибка: не удалось открыть порт ";
+// The test's verdict when it could not run, before the reason.
+constexpr char16_t kTestNotRun[] = u"Тест Устройства (X-отчет) - ошибка: ";
 
 uint32_t settingSpeed(const DriverSettings& settings) { return serialSpeedForSetting(settings.speed); }
 
@@ -88,6 +89,12 @@ bool Open(CommandContext& context, Call& call) {
   }
   if (!free) return notConnected(false);
   if (device.empty()) return portFailed(PortProblem::Missing);
+  // A password SetParameter refused is not replaced by an older one.
+  std::u16string refused = RefusedSetting(settings, u"Password");
+  if (!refused.empty()) {
+    context.setDriverError(refused);
+    return notConnected(true);
+  }
 
   uint32_t speed = settingSpeed(settings);
   auto port = context.newPort();
@@ -115,18 +122,15 @@ bool Open(CommandContext& context, Call& call) {
 // Disconnects a device: the result says whether its port closed.
 bool Close(CommandContext& context, Call& call) {
   std::u16string identifier;
-  if (!call.text(0, identifier)) return false;
-  if (!context.findDevice(identifier)) {
-    call.resultBool(false);
-    return false;
-  }
+  if (!call.text(0, identifier) || !DeviceKnown(context, call)) return false;
   context.clearDriverError();
   for (auto& slot : context.driver().slots) {
     if (slot.inUse && slot.identifier == identifier) {
       bool closed = slot.port ? context.closePort(*slot.port) : false;
       context.pauseAfterClose();
       if (!closed) {
-        context.setDriverError(PortFailureText(PortProblem::NotClosed, PortLabel(context.driver().settings, slot.devicePath)));
+        const std::u16string label = PortLabel(context.driver().settings, slot.devicePath);
+        context.setDriverError(PortFailureText(PortProblem::NotClosed, label));
       }
       slot = DeviceSlot{};
       call.resultBool(closed);
@@ -142,6 +146,14 @@ bool DeviceTest(CommandContext& context, Call& call) {
   context.clearDriverError();
   std::u16string incoming = incomingText(call, 0);
   const DriverSettings& settings = context.driver().settings;
+  std::u16string refused = RefusedSetting(settings, u"Password");
+  if (!refused.empty()) {
+    context.setDriverError(refused);
+    bool ok = call.outText(0, std::u16string(kTestNotRun) + refused);
+    ok &= !call.has(1) || call.outText(1, u"");
+    call.resultBool(false);
+    return ok;
+  }
   std::string device = SettingDevice(settings);
   uint32_t speed = settingSpeed(settings);
   auto port = context.newPort();
@@ -150,7 +162,7 @@ bool DeviceTest(CommandContext& context, Call& call) {
     std::u16string label = PortLabel(settings, device);
     const OpenFailure why = device.empty() ? OpenFailure::Missing : port->openFailure();
     context.setDriverError(PortFailureText(DiagnoseOpen(device, opened, why), label));
-    bool ok = call.outText(0, std::u16string(kTestNoPort) + (label.empty() ? u"?" : label));
+    bool ok = call.outText(0, std::u16string(kTestNotRun) + u"не удалось открыть порт " + (label.empty() ? u"?" : label));
     ok &= !call.has(1) || call.outText(1, u"");
     call.resultBool(false);
     return ok;

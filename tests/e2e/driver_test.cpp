@@ -116,7 +116,7 @@ TEST_F(Printer, UnknownDeviceIsRefusedAndNothingIsSent) {
   }
   EXPECT_FALSE(func(u"Close", {T(u"")}).ok);
   EXPECT_TRUE(sent().empty());
-  EXPECT_EQ(lastError(*c), "Устройство «nobody» не подключено: 0DFF");
+  EXPECT_EQ(lastError(*c), "Устройство «» не подключено: 0DFF");  // the last call: Close("")
 }
 
 TEST_F(Printer, UnknownBarcodeTypeSendsNothing) {

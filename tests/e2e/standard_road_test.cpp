@@ -201,6 +201,26 @@ TEST_F(StandardRoad, SettingsShapeWhatIsSent) {
   EXPECT_EQ(lastError(), "Неверное значение параметра TaxGroups: пара «20» не вида ставка=группа: 08FF");
 }
 
+// A refused password stops the connection too, and a device the driver
+// does not hold is named in GetLastError.
+TEST_F(StandardRoad, ARefusedPasswordIsNotReplacedByTheOldOne) {
+  ASSERT_TRUE(func(u"Close", {T(id)}).result.boolean);
+  EXPECT_FALSE(func(u"SetParameter", {T(u"Password"), T(u"")}).result.boolean);
+  const std::string refused = "Неверное значение параметра Password: пароль пуст, длиннее 20 знаков или содержит «;»: 08FF";
+  frames();
+  auto opened = func(u"Open", {T(u"")});
+  EXPECT_TRUE(opened.ok);
+  EXPECT_FALSE(opened.result.boolean);
+  EXPECT_EQ(lastError(), refused);
+  auto test = func(u"DeviceTest", {T(u""), T(u"")});
+  EXPECT_FALSE(test.result.boolean);
+  EXPECT_EQ(utf8(test.args[0].text), "Тест Устройства (X-отчет) - ошибка: " + refused);
+  EXPECT_TRUE(frames().empty());
+
+  EXPECT_FALSE(func(u"Close", {T(id)}).ok);
+  EXPECT_EQ(lastError(), "Устройство «DT000001» не подключено: 0DFF");
+}
+
 // An article code the printer holds for another article moves the search
 // on; each article keeps its own code across receipts.
 TEST_F(StandardRoad, ArticlesAreFoundOrProgrammedOnce) {
