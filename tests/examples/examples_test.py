@@ -306,11 +306,12 @@ def compare(example_dir, scenario_dir):
 # --- the runs -------------------------------------------------------------
 
 class Simulator:
-    def __init__(self, program, work):
+    def __init__(self, program, work, options=()):
         self.tape = os.path.join(work, "tape-%d" % id(self))
         open(self.tape, "w").close()
         self.out = open(os.path.join(work, "sim-%d.out" % id(self)), "w+")
-        self.proc = subprocess.Popen([program, "--tape", self.tape], stdout=self.out, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen([program, "--tape", self.tape, *options], stdout=self.out,
+                                     stderr=subprocess.DEVNULL)
         self.port = ""
         for _ in range(50):
             self.out.seek(0)
@@ -330,6 +331,41 @@ class Simulator:
         self.out.close()
 
 
+def twin_command(args, sim, twin, var, *options):
+    """addin-host running a twin against `sim`, and the environment that sends
+    the twin's serial port there."""
+    env = dict(os.environ, LD_PRELOAD=args.alias, OSTREL_PORT_ALIAS="%s=%s" % (PORT_DEVICE, sim.port))
+    # In a sanitizer build the preloaded alias stands before the sanitizer's
+    # runtime, which it would otherwise refuse.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    # The port the twin names is a serial port's, so addin-host takes it for a
+    # real printer; the alias sends it to the simulator, hence --yes.
+    cmd = [args.host, "--lib", args.lib, "--yes", *options, "--var", var, "run",
+           os.path.join(args.scenarios, twin + ".txt")]
+    return cmd, env
+
+
+def run_silent(args):
+    """A printer that does not answer: the sale gives up at its link check,
+    names the time-out, and opens no receipt."""
+    twin, var = "example-command-set-sale", "port=3"
+    with tempfile.TemporaryDirectory() as work:
+        sim = Simulator(args.sim, work, ("--silence", "128"))
+        try:
+            cmd, env = twin_command(args, sim, twin, var, "--stop-on-error")
+            done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        finally:
+            sim.stop()
+        output = done.stdout.decode("utf-8", "replace")
+        gave_up = re.search(r"ЗапросНаСвязь.*\n(?:.*\n)*?.*Неизвестная ошибка или таймаут регистратора", output)
+        if done.returncode != 0 and gave_up and "ОткрытьФискЧек" not in output and "RECEIPT" not in sim.tape_text():
+            print("ok   %s against a silent printer: stops at the link check" % twin)
+            return 0
+        print("FAIL %s against a silent printer: exit %d" % (twin, done.returncode))
+        print("".join("  | " + l + "\n" for l in output.splitlines()[-40:]))
+        return 1
+
+
 def run_twins(args):
     failures = 0
     listed = {twin for _, twin, _, _ in RUNS}
@@ -345,15 +381,7 @@ def run_twins(args):
                     printers[printer] = Simulator(args.sim, work)
                 sim = printers[printer]
                 before = len(sim.tape_text())
-                env = dict(os.environ, LD_PRELOAD=args.alias, OSTREL_PORT_ALIAS="%s=%s" % (PORT_DEVICE, sim.port))
-                # In a sanitizer build the preloaded alias stands before the
-                # sanitizer's runtime, which it would otherwise refuse.
-                env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-                # The port the twin names is a serial port's, so addin-host
-                # takes it for a real printer; the alias sends it to the
-                # simulator, hence --yes.
-                cmd = [args.host, "--lib", args.lib, "--yes", "--var", var, "run",
-                       os.path.join(args.scenarios, twin + ".txt")]
+                cmd, env = twin_command(args, sim, twin, var)
                 done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
                 output = done.stdout.decode("utf-8", "replace")
                 summary = re.search(r"addin-host: (\d+) calls: (\d+) ok, 0 failed as expected, 0 unexpected$", output, re.M)
@@ -433,6 +461,7 @@ def main():
         failures = compare(args.examples, args.scenarios)
         if args.host:
             failures += run_twins(args)
+            failures += run_silent(args)
     print("examples: %s" % ("all ok" if not failures else "%d failed" % failures))
     return 1 if failures else 0
 
