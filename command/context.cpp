@@ -30,6 +30,51 @@ bool CommandContext::closePort(SerialPort& port) {
   return closed;
 }
 
+uint8_t CommandContext::openScriptPort(uint8_t number, uint32_t baud, const std::string& device) {
+  if (currentHungUp()) closePort(*port_.handle);
+  port_.number = number;
+  port_.baud = baud;
+  // A new open replaces the script's previous port object; if it is still
+  // open (another port became current since), it is released first.
+  if (port_.scriptPort) {
+    closePort(*port_.scriptPort);
+    port_.scriptPort.reset();
+  }
+  port_.handle = nullptr;
+  if (device.empty()) return kOpenFailed;
+  auto opened = newPort();
+  uint8_t code = opened->open(device, baud);
+  if (code == kOpenOk) {
+    port_.scriptPort = std::move(opened);
+    port_.handle = port_.scriptPort.get();
+    port_.open = true;
+  }
+  return code;
+}
+
+void CommandContext::closeCurrentPort() {
+  if (port_.open) {
+    if (port_.handle) closePort(*port_.handle);
+    pauseAfterClose();
+  }
+  port_.open = false;
+  port_.handle = nullptr;
+}
+
+CommandContext::Current CommandContext::makeCurrent(SerialPort& port, uint32_t baud) {
+  Current previous{port_.handle, port_.baud, port_.open};
+  port_.handle = &port;
+  port_.baud = baud;
+  port_.open = true;
+  return previous;
+}
+
+void CommandContext::restoreCurrent(const Current& previous) {
+  port_.handle = previous.handle;
+  port_.baud = previous.baud;
+  port_.open = previous.open;
+}
+
 void CommandContext::passThroughLastCmd(const Call& call, uint16_t mask) {
   for (int i = 15; i >= 0; --i) {
     if (mask & (1u << i)) {

@@ -97,14 +97,32 @@ class CommandContext {
   void reset();
 
   // ---- ports ----
-  PortState& port() { return port_; }
+  // The current port and the script's port, read only: the operations below
+  // are the only writers, so "current" always names an open port or none.
   const PortState& port() const { return port_; }
   std::unique_ptr<SerialPort> newPort() const { return ports_(); }
   // Closes a port object; if it was the current port, no port is current
   // any more and IsOpen becomes false, so nothing is written to a closed
-  // device. Every close goes through here: the next first command is then
-  // preceded by the status request again.
+  // device. The next command is preceded by the status request again.
   bool closePort(SerialPort& port);
+  // True when the current port's device has gone away (a pulled adapter).
+  bool currentHungUp() const { return port_.open && port_.handle && port_.handle->hungUp(); }
+  // OpenPort's work: records the script's port number and rate, lets go of
+  // the script's previous port (and of a current port that hung up), opens
+  // `device` (none when empty) and makes it current. The open's result code.
+  uint8_t openScriptPort(uint8_t number, uint32_t baud, const std::string& device);
+  // ClosePort's work: closes the current port, if one is open, with the
+  // pause the printer needs, and leaves none current.
+  void closeCurrentPort();
+  // Makes `port` current at `baud` and open, and hands back what was current
+  // before, so a port that fails its first exchange can give way again.
+  struct Current {
+    SerialPort* handle;
+    uint32_t baud;
+    bool open;
+  };
+  Current makeCurrent(SerialPort& port, uint32_t baud);
+  void restoreCurrent(const Current& previous);
   // The pause the printer needs after a port closes.
   void pauseAfterClose() { clock_.sleepMs(timings_.closePauseMs); }
   // The pause between the last-receipt query and its copy.

@@ -38,13 +38,7 @@ std::u16string incomingText(const Call& call, int i) {
 // false, with everything as it was and the port closed, when it gives none.
 bool identify(CommandContext& context, SerialPort& port, uint32_t speed, const std::u16string& incoming,
               std::u16string& identifier) {
-  PortState& state = context.port();
-  SerialPort* previousHandle = state.handle;
-  uint32_t previousBaud = state.baud;
-  bool previousOpen = state.open;
-  state.baud = speed;
-  state.open = true;
-  state.handle = &port;
+  const CommandContext::Current previous = context.makeCurrent(port, speed);
   context.setLastCmd(incoming);
   context.send(code::kIdentity, PasswordField(context.driver().settings));
 
@@ -53,9 +47,7 @@ bool identify(CommandContext& context, SerialPort& port, uint32_t speed, const s
   if (!answer.timedOut && !identifier.empty()) return true;
   // Closed through the context, so the next first command is guarded again.
   context.closePort(port);
-  state.handle = previousHandle;
-  state.baud = previousBaud;
-  state.open = previousOpen;
+  context.restoreCurrent(previous);
   return false;
 }
 
@@ -168,11 +160,9 @@ bool DeviceTest(CommandContext& context, Call& call) {
     return ok;
   }
 
-  PortState& state = context.port();
   // The port under test becomes the current port for its exchange, then
   // is closed; the previous current port is no longer current.
-  state.handle = port.get();
-  state.baud = speed;
+  context.makeCurrent(*port, speed);
   context.setLastCmd(incoming);
   context.send(code::kReport, PasswordField(context.driver().settings, "1;"));
 
@@ -181,8 +171,6 @@ bool DeviceTest(CommandContext& context, Call& call) {
                                   : std::u16string(kTestFailed) + context.errorCodeText() +
                                         std::u16string(context.errorMessage());
   context.closePort(*port);
-  state.handle = nullptr;
-  state.open = false;
   context.pauseAfterClose();
   bool ok = call.outText(0, verdict);
   ok &= !call.has(1) || call.outText(1, u"");
