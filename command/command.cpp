@@ -73,6 +73,20 @@ bool answerResult(const CommandContext& context, Call& call, const ResultField& 
 
 }  // namespace
 
+bool binding::writeResult(Call& call, const Result& result) {
+  struct Writer {
+    Call& call;
+    bool operator()(std::monostate) const { return true; }
+    bool operator()(bool v) const { return call.resultBool(v), true; }
+    bool operator()(int32_t v) const { return call.resultI4(v), true; }
+    bool operator()(uint8_t v) const { return call.resultUI1(v), true; }
+    bool operator()(uint32_t v) const { return call.resultUI4(v), true; }
+    bool operator()(double v) const { return call.resultR8(v), true; }
+    bool operator()(const std::u16string& v) const { return call.resultText(v); }
+  };
+  return std::visit(Writer{call}, result);
+}
+
 bool RunCommand(CommandContext& context, Call& call, const CommandDef& def) {
   std::string data;
   if (!BuildDataField(call, def.format, def.args, def.limit, data)) return false;

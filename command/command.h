@@ -11,6 +11,7 @@
 
 #include "command/call.h"
 #include "command/context.h"
+#include "command/handler.h"
 #include "device/codes.h"
 
 namespace ostrel {
@@ -142,9 +143,10 @@ bool FormatDataField(const char* format, std::initializer_list<FieldValue> value
 // than `limit`, or it is not sendable.
 bool BuildDataField(const Call& call, const char* format, const int8_t* args, size_t limit, std::string& out);
 
-// A method's own work, where a command row is not enough. The answer is what
-// the host gets back from the call: false for a call refused (an argument of
-// the wrong kind, a data field too long, nothing done).
+// What a row names for a method's own work, where a command row is not
+// enough: Bind<handler> (command/handler.h). The answer is what the host
+// gets back from the call: false for a call refused (an argument of the
+// wrong kind, a data field too long, nothing done).
 using Handler = bool (*)(CommandContext& context, Call& call);
 
 // Builds the data field, passes the LastCmd arguments through, advances and

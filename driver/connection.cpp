@@ -27,12 +27,6 @@ std::string SettingDevice(const DriverSettings& settings) {
 
 namespace {
 
-// An output argument's incoming text; anything that is not text reads empty.
-std::u16string incomingText(const Call& call, int i) {
-  std::u16string text;
-  if (!call.text(i, text)) text.clear();
-  return text;
-}
 
 // Makes `port` the current port and asks the printer for its identity;
 // false, with everything as it was and the port closed, when it gives none.
@@ -57,15 +51,15 @@ bool identify(CommandContext& context, SerialPort& port, uint32_t speed, const s
 // or no free slot, refuses the call; anything that keeps the printer from
 // connecting answers the result false, with the reason for GetLastError: the
 // port's failure, or the printer's last answer (its refusal, or silence).
-bool Open(CommandContext& context, Call& call) {
-  if (!call.has(0)) return false;
+Outcome Open(CommandContext& context, Out identifierOut) {
+  if (!identifierOut.present()) return Outcome::Refused();
   context.clearDriverError();
-  std::u16string incoming = incomingText(call, 0);
+  std::u16string incoming = identifierOut.incomingText();
   const DriverSettings& settings = context.driver().settings;
   std::string device = SettingDevice(settings);
   auto notConnected = [&](bool callDone) {
-    call.resultBool(false);
-    return call.outText(0, u"") && callDone;
+    bool emptied = identifierOut.text(u"");
+    return Outcome{emptied && callDone, false};
   };
   auto portFailed = [&](PortProblem problem) {
     context.setDriverError(PortFailureText(problem, PortLabel(settings, device)));
@@ -99,22 +93,20 @@ bool Open(CommandContext& context, Call& call) {
     if (context.accepted()) return portFailed(PortProblem::NoIdentity);
     return notConnected(true);
   }
-  if (!call.outText(0, identifier)) {
+  if (!identifierOut.text(identifier)) {
     context.closePort(*port);
-    return false;
+    return Outcome::Refused();
   }
   free->port = std::move(port);
   free->identifier = identifier;
   free->devicePath = device;
   free->inUse = true;
-  call.resultBool(true);
-  return true;
+  return Outcome::Answer(true);
 }
 
 // Disconnects a device: the result says whether its port closed.
-bool Close(CommandContext& context, Call& call) {
-  std::u16string identifier;
-  if (!call.text(0, identifier) || !DeviceKnown(context, call)) return false;
+Outcome Close(CommandContext& context, const std::u16string& identifier) {
+  if (!DeviceKnown(context, identifier)) return NotConnected();
   context.clearDriverError();
   for (auto& slot : context.driver().slots) {
     if (slot.inUse && slot.identifier == identifier) {
@@ -125,26 +117,28 @@ bool Close(CommandContext& context, Call& call) {
         context.setDriverError(PortFailureText(PortProblem::NotClosed, label));
       }
       slot = DeviceSlot{};
-      call.resultBool(closed);
-      return true;
+      return Outcome::Answer(closed);
     }
   }
-  return false;
+  return Outcome::Refused();
 }
 
 // Prints an X report on the Port setting's printer without connecting it;
 // the result says whether the printer took it.
-bool DeviceTest(CommandContext& context, Call& call) {
+Outcome DeviceTest(CommandContext& context, Out description, Out second) {
   context.clearDriverError();
-  std::u16string incoming = incomingText(call, 0);
+  std::u16string incoming = description.incomingText();
   const DriverSettings& settings = context.driver().settings;
+  // The test's verdict in its two outputs.
+  auto verdict = [&](const std::u16string& text, bool passed) {
+    bool ok = description.text(text);
+    ok &= !second.present() || second.text(u"");
+    return Outcome{ok, passed};
+  };
   std::u16string refused = RefusedSetting(settings, u"Password");
   if (!refused.empty()) {
     context.setDriverError(refused);
-    bool ok = call.outText(0, std::u16string(kTestNotRun) + refused);
-    ok &= !call.has(1) || call.outText(1, u"");
-    call.resultBool(false);
-    return ok;
+    return verdict(kTestNotRun + refused, false);
   }
   std::string device = SettingDevice(settings);
   uint32_t speed = settingSpeed(settings);
@@ -154,10 +148,7 @@ bool DeviceTest(CommandContext& context, Call& call) {
     std::u16string label = PortLabel(settings, device);
     const OpenFailure why = device.empty() ? OpenFailure::Missing : port->openFailure();
     context.setDriverError(PortFailureText(DiagnoseOpen(device, opened, why), label));
-    bool ok = call.outText(0, std::u16string(kTestNotRun) + u"не удалось открыть порт " + (label.empty() ? u"?" : label));
-    ok &= !call.has(1) || call.outText(1, u"");
-    call.resultBool(false);
-    return ok;
+    return verdict(std::u16string(kTestNotRun) + u"не удалось открыть порт " + (label.empty() ? u"?" : label), false);
   }
 
   // The port under test becomes the current port for its exchange, then
@@ -167,27 +158,22 @@ bool DeviceTest(CommandContext& context, Call& call) {
   context.send(code::kReport, PasswordField(context.driver().settings, "1;"));
 
   bool passed = context.accepted();
-  std::u16string verdict = passed ? std::u16string(kTestPassed)
-                                  : std::u16string(kTestFailed) + context.errorCodeText() +
-                                        std::u16string(context.errorMessage());
+  std::u16string text = passed ? std::u16string(kTestPassed)
+                               : std::u16string(kTestFailed) + context.errorCodeText() + std::u16string(context.errorMessage());
   context.closePort(*port);
   context.pauseAfterClose();
-  bool ok = call.outText(0, verdict);
-  ok &= !call.has(1) || call.outText(1, u"");
-  if (!ok) return false;
-  call.resultBool(passed);
-  return true;
+  Outcome outcome = verdict(text, passed);
+  // Outputs that cannot be written leave the result as it was.
+  if (!outcome.answered) outcome.result = {};
+  return outcome;
 }
 
-bool GetAdditionalActions(CommandContext&, Call& call) {
-  if (!call.outText(0, u"")) return false;
-  call.resultBool(true);
-  return true;
+Outcome GetAdditionalActions(CommandContext&, Out actions) {
+  if (!actions.text(u"")) return Outcome::Refused();
+  return Outcome::Answer(true);
 }
 
-bool DoAdditionalAction(CommandContext&, Call& call) {
-  call.resultBool(true);
-  return false;
-}
+// There are no additional actions: any name fails the call.
+Outcome DoAdditionalAction(CommandContext&, Arg) { return Outcome::Refused(true); }
 
 }  // namespace ostrel::driver

@@ -19,79 +19,75 @@ constexpr int32_t kInterfaceRevision = 2000;
 
 }  // namespace
 
-bool GetVersion(CommandContext&, Call& call) {
-  if (call.isFunction()) return call.resultText(kVersionFunction);
-  if (call.count() >= 1) call.outText(0, kVersionProcedure);
-  return true;
+// The function form answers one version; the procedure form writes another
+// into its argument, if one is passed.
+Outcome GetVersion(CommandContext&, CallForm form, Out version) {
+  if (form.function) return Outcome::Answer(std::u16string(kVersionFunction));
+  if (version.present()) version.text(kVersionProcedure);
+  return Outcome::Answer();
 }
 
-bool GetDescription(CommandContext&, Call& call) {
+// Seven outputs, each written when the caller passed it.
+Outcome GetDescription(CommandContext&, CallForm form, Out name, Out text, Out type, Out revision, Out integration,
+                       Out mainDriver, Out url) {
   bool ok = true;
-  if (call.has(0)) ok &= call.outText(0, kDescriptionName);
-  if (call.has(1)) ok &= call.outText(1, kDescriptionText);
-  if (call.has(2)) ok &= call.outText(2, kEquipmentType);
-  if (call.has(3)) call.outI4(3, kInterfaceRevision);
-  if (call.has(4)) call.outBool(4, false);
-  if (call.has(5)) call.outBool(5, !call.isFunction());
-  if (call.has(6)) ok &= call.outText(6, u"");
-  if (!ok) return false;
-  call.resultBool(true);
-  return true;
+  if (name.present()) ok &= name.text(kDescriptionName);
+  if (text.present()) ok &= text.text(kDescriptionText);
+  if (type.present()) ok &= type.text(kEquipmentType);
+  if (revision.present()) revision.i4(kInterfaceRevision);
+  if (integration.present()) integration.boolean(false);
+  if (mainDriver.present()) mainDriver.boolean(!form.function);
+  if (url.present()) ok &= url.text(u"");
+  if (!ok) return Outcome::Refused();
+  return Outcome::Answer(true);
 }
 
-// The last answer's message and code; after a port failure, the failure.
-bool GetLastError(CommandContext& context, Call& call) {
-  if (!call.has(0)) return false;
-  if (!call.outText(0, context.lastErrorText())) return false;
-  call.resultI4(1);
-  return true;
+// The last answer's message and code; after a failure of the driver's own,
+// that failure.
+Outcome GetLastError(CommandContext& context, Out message) {
+  if (!message.present() || !message.text(context.lastErrorText())) return Outcome::Refused();
+  return Outcome::Answer(int32_t{1});
 }
 
 // The connection settings as they always were, then the page of the
 // standard fiscal methods' settings before the closing tag.
-bool GetParameters(CommandContext&, Call& call) {
+Outcome GetParameters(CommandContext&, Out settings) {
   constexpr std::u16string_view kEnd = u"</Settings>";
   std::u16string text(kSettingsXml.substr(0, kSettingsXml.size() - kEnd.size()));
   text.append(StandardSettingsPage()).append(kEnd);
-  if (!call.outText(0, text)) return false;
-  call.resultBool(true);
-  return true;
+  if (!settings.text(text)) return Outcome::Refused();
+  return Outcome::Answer(true);
 }
 
-bool SetParameter(CommandContext& context, Call& call) {
-  std::u16string name;
-  if (!call.text(0, name) || !call.has(1)) return false;
+Outcome SetParameter(CommandContext& context, const std::u16string& name, Arg value) {
+  if (!value.present()) return Outcome::Refused();
   DriverSettings& settings = context.driver().settings;
   std::u16string text;
-  if (name == u"Model") {
-    if (!call.text(1, text)) return false;
-    settings.model = text;
-  } else if (name == u"Port") {
-    if (!call.text(1, text)) return false;
-    // The settings form offers the port as an index (0 is COM1); a number,
-    // or a text of digits, is such an index. "COM3" or a device path is used
-    // as it stands.
-    settings.port = text;
-    settings.portIsIndex = call.kind(1) == Call::Kind::Number || ParseWholeInteger(text).has_value();
+  if (name == u"Model" || name == u"Port" || name == u"EquipmentType") {
+    if (!value.text(text)) return Outcome::Refused();
+    if (name == u"Model") settings.model = text;
+    if (name == u"EquipmentType") settings.equipmentType = text;
+    if (name == u"Port") {
+      // The settings form offers the port as an index (0 is COM1); a number,
+      // or a text of digits, is such an index. "COM3" or a device path is
+      // used as it stands.
+      settings.port = text;
+      settings.portIsIndex = value.kind() == Call::Kind::Number || ParseWholeInteger(text).has_value();
+    }
   } else if (name == u"Speed") {
     int32_t speed = 0;
-    if (!call.integer(1, speed)) return false;
+    if (!value.integer(speed)) return Outcome::Refused();
     settings.speed = speed;
-  } else if (name == u"EquipmentType") {
-    if (!call.text(1, text)) return false;
-    settings.equipmentType = text;
   } else {
     // The standard methods' settings: a value they cannot use answers false
     // with the reason, and the methods that need it fail until it is set
     // right.
-    SettingOutcome outcome = SetStandardSetting(settings, name, call);
-    if (outcome == SettingOutcome::Unknown) return false;
+    SettingOutcome outcome = SetStandardSetting(settings, name, value);
+    if (outcome == SettingOutcome::Unknown) return Outcome::Refused();
     if (outcome == SettingOutcome::Refused) context.setDriverError(RefusedSetting(settings, name));
-    call.resultBool(outcome == SettingOutcome::Taken);
-    return true;
+    return Outcome::Answer(outcome == SettingOutcome::Taken);
   }
-  call.resultBool(true);
-  return true;
+  return Outcome::Answer(true);
 }
 
 }  // namespace ostrel::driver

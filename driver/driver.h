@@ -34,8 +34,8 @@ bool FindTaxGroup(const std::u16string& taxGroups, const TaxGroupRule& rate, int
 
 enum class SettingOutcome { Unknown, Taken, Refused };
 // SetParameter for Password, TaxGroups, Department and NonCashTypes: the value
-// is argument 1 of the call. A refused value is remembered with its reason.
-SettingOutcome SetStandardSetting(DriverSettings& settings, std::u16string_view name, const Call& call);
+// is the call's second argument. A refused value is remembered with its reason.
+SettingOutcome SetStandardSetting(DriverSettings& settings, std::u16string_view name, const Arg& value);
 // GetLastError's text for a setting whose last value was refused; empty when
 // it was taken.
 std::u16string RefusedSetting(const DriverSettings& settings, std::u16string_view name);
@@ -68,46 +68,47 @@ std::u16string PortLabel(const DriverSettings& settings, const std::string& devi
 std::u16string PortFailureText(PortProblem problem, std::u16string_view label);
 
 // Description and parameters.
-bool GetVersion(CommandContext& context, Call& call);
-bool GetDescription(CommandContext& context, Call& call);
-bool GetLastError(CommandContext& context, Call& call);
-bool GetParameters(CommandContext& context, Call& call);
-bool SetParameter(CommandContext& context, Call& call);
+Outcome GetVersion(CommandContext& context, CallForm form, Out version);
+Outcome GetDescription(CommandContext& context, CallForm form, Out name, Out text, Out type, Out revision,
+                       Out integration, Out mainDriver, Out url);
+Outcome GetLastError(CommandContext& context, Out message);
+Outcome GetParameters(CommandContext& context, Out settings);
+Outcome SetParameter(CommandContext& context, const std::u16string& name, Arg value);
 
 // Device connection.
-bool Open(CommandContext& context, Call& call);
-bool Close(CommandContext& context, Call& call);
-bool DeviceTest(CommandContext& context, Call& call);
-bool GetAdditionalActions(CommandContext& context, Call& call);
-bool DoAdditionalAction(CommandContext& context, Call& call);
+Outcome Open(CommandContext& context, Out identifier);
+Outcome Close(CommandContext& context, const std::u16string& identifier);
+Outcome DeviceTest(CommandContext& context, Out description, Out second);
+Outcome GetAdditionalActions(CommandContext& context, Out actions);
+Outcome DoAdditionalAction(CommandContext& context, Arg action);
 
 // Standard fiscal methods. Each checks its device identifier first: an
 // unknown one fails the call with result false and sends nothing.
-bool OpenShift(CommandContext& context, Call& call);
-bool OpenCheck(CommandContext& context, Call& call);
-bool PrintFiscalString(CommandContext& context, Call& call);
-bool PrintNonFiscalString(CommandContext& context, Call& call);
-bool PrintBarCode(CommandContext& context, Call& call);
-bool CloseCheck(CommandContext& context, Call& call);
-bool CancelCheck(CommandContext& context, Call& call);
-bool CashInOutcome(CommandContext& context, Call& call);
-bool PrintXReport(CommandContext& context, Call& call);
-bool PrintZReport(CommandContext& context, Call& call);
-bool OpenCashDrawer(CommandContext& context, Call& call);
-bool GetLineLength(CommandContext& context, Call& call);
-bool PrintPReportDate(CommandContext& context, Call& call);
-bool PrintPReportNumber(CommandContext& context, Call& call);
-bool PrintNullReceipt(CommandContext& context, Call& call);
-bool PrintSoldReport(CommandContext& context, Call& call);
+using Id = const std::u16string&;
+Outcome OpenShift(CommandContext& context, Id id);
+Outcome OpenCheck(CommandContext& context, Id id, bool fiscal, bool refund, bool cancelOpen, Out receiptNumber,
+                  Out shiftNumber);
+Outcome PrintFiscalString(CommandContext& context, Id id, const std::u16string& name, Arg quantity, Arg price,
+                          Arg sum, Arg department, Arg vatRate);
+Outcome PrintNonFiscalString(CommandContext& context, Id id, const std::u16string& text);
+Outcome PrintBarCode(CommandContext& context, Id id, const std::u16string& type, const std::u16string& barcode);
+Outcome CloseCheck(CommandContext& context, Id id, Arg cash, Arg nonCash1, Arg nonCash2, Arg nonCash3);
+Outcome CancelCheck(CommandContext& context, Id id);
+Outcome CashInOutcome(CommandContext& context, Id id, Arg amount);
+Outcome PrintXReport(CommandContext& context, Id id);
+Outcome PrintZReport(CommandContext& context, Id id);
+Outcome OpenCashDrawer(CommandContext& context, Id id);
+Outcome GetLineLength(CommandContext& context, Id id, Out width);
+Outcome PrintPReportDate(CommandContext& context, Id id, CalendarDate first, CalendarDate last, bool detailed);
+Outcome PrintPReportNumber(CommandContext& context, Id id, int32_t first, int32_t last, bool detailed);
+Outcome PrintNullReceipt(CommandContext& context, Id id);
+Outcome PrintSoldReport(CommandContext& context, Id id);
 
-// The device check: true when argument 0 names a connected device; otherwise
-// the result is false and GetLastError names the identifier.
-bool DeviceKnown(CommandContext& context, Call& call);
-// Ends a standard method with its verdict: true when the printer took the
-// last command and the driver found nothing wrong; the call itself succeeds.
-bool AnswerVerdict(CommandContext& context, Call& call);
-// Ends a standard method that failed with `reason` for GetLastError: result
-// false, the call itself succeeds.
-bool AnswerFailure(CommandContext& context, Call& call, std::u16string reason);
+// The device check: true when `id` names a connected device; otherwise
+// GetLastError names it.
+bool DeviceKnown(CommandContext& context, const std::u16string& id);
+// A standard method whose device is unknown: the call fails, its result is
+// false.
+inline Outcome NotConnected() { return Outcome::Refused(false); }
 
 }  // namespace ostrel::driver

@@ -41,26 +41,27 @@ std::u16string rateText(const TaxGroupRule& rate) {
 
 // The VAT rate argument: no value (Неопределено) or an empty text is "без
 // НДС", a number is a percentage, a text is read as the map writes rates.
-bool readRate(const Call& call, int i, TaxGroupRule& rate) {
-  Call::Kind kind = call.kind(i);
+bool readRate(const Arg& arg, TaxGroupRule& rate) {
+  Call::Kind kind = arg.kind();
   if (kind == Call::Kind::Missing || kind == Call::Kind::Empty) {
     rate.noVat = true;
     return true;
   }
   if (kind == Call::Kind::Text) {
     std::u16string text;
-    if (!call.text(i, text)) return false;
+    if (!arg.text(text)) return false;
     rate.noVat = text.empty();
     return rate.noVat || ParseVatRate(text, rate);
   }
   double value = 0;
-  return call.real(i, value) && ToFixed(value, 2, rate.rateHundredths) && rate.rateHundredths >= 0;
+  return arg.real(value) && ToFixed(value, 2, rate.rateHundredths) && rate.rateHundredths >= 0;
 }
 
-bool readAmounts(const Call& call, FiscalLine& line) {
+bool readAmounts(const LineArgs& args, FiscalLine& line) {
   double quantity = 0, price = 0, sum = 0;
   int32_t department = 0;
-  bool read = call.real(2, quantity) && call.real(3, price) && call.real(4, sum) && call.integer(5, department) &&
+  bool read = args.quantity.real(quantity) && args.price.real(price) && args.sum.real(sum) &&
+              args.department.integer(department) &&
               ToFixed(quantity, 3, line.quantityMilli) && ToFixed(price, 2, line.priceCents) &&
               ToFixed(sum, 2, line.sumCents);
   line.department = department;
@@ -86,16 +87,15 @@ bool refusedWith(const CommandContext& context, const char* code) {
 
 int64_t FiscalLine::printerCents() const { return (quantityMilli * priceCents + 500) / 1000; }
 
-bool ReadFiscalLine(const DriverSettings& settings, const Call& call, FiscalLine& line, std::u16string& why) {
-  std::u16string name;
+bool ReadFiscalLine(const DriverSettings& settings, const LineArgs& args, FiscalLine& line, std::u16string& why) {
   TaxGroupRule rate;
-  if (!call.text(1, name) || !readAmounts(call, line)) {
-    why = DriverErrorText(u"Неверные количество, цена, сумма или отдел строки «" + name + u"»", DriverError::Line);
+  if (!readAmounts(args, line)) {
+    why = DriverErrorText(u"Неверные количество, цена, сумма или отдел строки «" + args.name + u"»", DriverError::Line);
     return false;
   }
-  line.name = cleanName(name);
+  line.name = cleanName(args.name);
   if (line.department == 0) line.department = settings.department;
-  if (!readRate(call, 6, rate) || !FindTaxGroup(settings.taxGroups, rate, line.taxGroup)) {
+  if (!readRate(args.vatRate, rate) || !FindTaxGroup(settings.taxGroups, rate, line.taxGroup)) {
     why = DriverErrorText(u"Ставка НДС " + rateText(rate) + u" не сопоставлена налоговой группе (параметр TaxGroups)",
                           DriverError::VatRate);
     return false;

@@ -34,75 +34,70 @@ bool openDocument(CommandContext& context, Kind kind) {
 
 }  // namespace
 
-// Arguments: identifier, fiscal, refund, cancel an open receipt first, and
-// the outputs receipt number and shift number. The receipt number is the
-// open command's answer field 0; the printer tells no shift number there,
-// so that output keeps what the caller passed.
-bool OpenCheck(CommandContext& context, Call& call) {
-  if (!DeviceKnown(context, call)) return false;
-  int32_t fiscal = 0, refund = 0, cancelOpen = 0;
-  if (!call.integer(1, fiscal) || !call.integer(2, refund) || !call.integer(3, cancelOpen)) return false;
-  if (!StandardSettingsUsable(context, call, {u"Password"})) return true;
+// The receipt number is the open command's answer field 0; the printer
+// tells no shift number there, so that output keeps what the caller passed.
+Outcome OpenCheck(CommandContext& context, Id id, bool fiscal, bool refund, bool cancelOpen, Out receiptNumber,
+                  Out) {
+  if (!DeviceKnown(context, id)) return NotConnected();
+  if (auto refused = SettingsRefused(context, {u"Password"})) return *refused;
   Kind kind = !fiscal ? Kind::NonFiscal : refund ? Kind::Refund : Kind::Sale;
   context.driver().document = StandardDocument{};
-  if (cancelOpen && !clearOpenReceipt(context)) return AnswerVerdict(context, call);
-  if (!openDocument(context, kind)) return AnswerVerdict(context, call);
+  if (cancelOpen && !clearOpenReceipt(context)) return Verdict(context);
+  if (!openDocument(context, kind)) return Verdict(context);
   context.driver().document.kind = kind;
   const Answer& answer = context.answer();
-  if (kind != Kind::NonFiscal && answer.fieldCount > 0 && call.has(4)) {
+  if (kind != Kind::NonFiscal && answer.fieldCount > 0 && receiptNumber.present()) {
     auto number = ParseWholeInteger(WideFromAnsi(answer.fields[0]));
-    if (number && *number >= 0 && *number <= INT32_MAX) call.outI4(4, static_cast<int32_t>(*number));
+    if (number && *number >= 0 && *number <= INT32_MAX) receiptNumber.i4(static_cast<int32_t>(*number));
   }
-  return AnswerVerdict(context, call);
+  return Verdict(context);
 }
 
-// Arguments: identifier, name, quantity, price, sum, department, VAT rate.
-bool PrintFiscalString(CommandContext& context, Call& call) {
-  if (!DeviceKnown(context, call)) return false;
-  if (!StandardSettingsUsable(context, call, {u"Password", u"TaxGroups", u"Department"})) return true;
+Outcome PrintFiscalString(CommandContext& context, Id id, const std::u16string& name, Arg quantity, Arg price,
+                          Arg sum, Arg department, Arg vatRate) {
+  if (!DeviceKnown(context, id)) return NotConnected();
+  if (auto refused = SettingsRefused(context, {u"Password", u"TaxGroups", u"Department"})) return *refused;
   FiscalLine line;
   std::u16string why;
-  if (!ReadFiscalLine(context.driver().settings, call, line, why)) return AnswerFailure(context, call, why);
+  if (!ReadFiscalLine(context.driver().settings, {name, quantity, price, sum, department, vatRate}, line, why))
+    return Failure(context, why);
   uint32_t article = 0;
-  if (!FindArticle(context, line, article, why)) {
-    return why.empty() ? AnswerVerdict(context, call) : AnswerFailure(context, call, why);
-  }
-  if (!SellLine(context, line, article)) return AnswerVerdict(context, call);
+  if (!FindArticle(context, line, article, why)) return why.empty() ? Verdict(context) : Failure(context, why);
+  if (!SellLine(context, line, article)) return Verdict(context);
   context.driver().document.totalCents += line.sumCents;
-  return AnswerVerdict(context, call);
+  return Verdict(context);
 }
 
-// Arguments: identifier, cash, and the three non-cash sums. Card payments
-// go first, each up to what is due, then cash, which may exceed the rest
-// (the printer gives change). A payment refused leaves the receipt open
-// for CancelCheck.
-bool CloseCheck(CommandContext& context, Call& call) {
-  if (!DeviceKnown(context, call)) return false;
-  if (!StandardSettingsUsable(context, call, {u"Password", u"NonCashTypes"})) return true;
+// Card payments go first, each up to what is due, then cash, which may
+// exceed the rest (the printer gives change). A payment refused leaves the
+// receipt open for CancelCheck.
+Outcome CloseCheck(CommandContext& context, Id id, Arg cash, Arg nonCash1, Arg nonCash2, Arg nonCash3) {
+  if (!DeviceKnown(context, id)) return NotConnected();
+  if (auto refused = SettingsRefused(context, {u"Password", u"NonCashTypes"})) return *refused;
   Payments payments;
   std::u16string why;
-  if (!ReadPayments(call, payments, why)) return AnswerFailure(context, call, why);
+  if (!ReadPayments({cash, nonCash1, nonCash2, nonCash3}, payments, why)) return Failure(context, why);
   StandardDocument& document = context.driver().document;
   bool fiscal = document.kind == Kind::Sale || document.kind == Kind::Refund;
   if (fiscal && payments.totalCents() < document.totalCents) {
-    return AnswerFailure(context, call, ShortPaymentText(payments.totalCents(), document.totalCents));
+    return Failure(context, ShortPaymentText(payments.totalCents(), document.totalCents));
   }
-  if (!SendStandard(context, code::kStatus, "")) return AnswerVerdict(context, call);
+  if (!SendStandard(context, code::kStatus, "")) return Verdict(context);
   if (status::ReceiptStateOf(context.answer().status) == status::kNonFiscalReceipt || PayReceipt(context, payments)) {
     SendStandard(context, code::kCloseReceipt, ";");
   }
   if (context.accepted()) document = StandardDocument{};
-  return AnswerVerdict(context, call);
+  return Verdict(context);
 }
 
 // A sale receipt with nothing on it, opened and closed; cancelled when the
 // printer will not close it.
-bool PrintNullReceipt(CommandContext& context, Call& call) {
-  if (!DeviceKnown(context, call)) return false;
-  if (!StandardSettingsUsable(context, call, {u"Password"})) return true;
-  if (!openDocument(context, Kind::Sale)) return AnswerVerdict(context, call);
-  if (SendStandard(context, code::kCloseReceipt, ";")) return AnswerVerdict(context, call);
-  return CancelAfter(context, call);
+Outcome PrintNullReceipt(CommandContext& context, Id id) {
+  if (!DeviceKnown(context, id)) return NotConnected();
+  if (auto refused = SettingsRefused(context, {u"Password"})) return *refused;
+  if (!openDocument(context, Kind::Sale)) return Verdict(context);
+  if (SendStandard(context, code::kCloseReceipt, ";")) return Verdict(context);
+  return CancelAfter(context);
 }
 
 }  // namespace ostrel::driver

@@ -7,23 +7,19 @@
 
 namespace ostrel::driver {
 
-bool DeviceKnown(CommandContext& context, Call& call) {
-  std::u16string identifier;
-  if (call.text(0, identifier) && context.findDevice(identifier)) return true;
-  context.setDriverError(DriverErrorText(u"Устройство «" + identifier + u"» не подключено", DriverError::UnknownDevice));
-  call.resultBool(false);
+bool DeviceKnown(CommandContext& context, const std::u16string& id) {
+  if (context.findDevice(id)) return true;
+  context.setDriverError(DriverErrorText(u"Устройство «" + id + u"» не подключено", DriverError::UnknownDevice));
   return false;
 }
 
-bool AnswerVerdict(CommandContext& context, Call& call) {
-  call.resultBool(context.accepted() && context.driverError().empty());
-  return true;
+Outcome Verdict(const CommandContext& context) {
+  return Outcome::Answer(context.accepted() && context.driverError().empty());
 }
 
-bool AnswerFailure(CommandContext& context, Call& call, std::u16string reason) {
+Outcome Failure(CommandContext& context, std::u16string reason) {
   context.setDriverError(std::move(reason));
-  call.resultBool(false);
-  return true;
+  return Outcome::Answer(false);
 }
 
 bool SendStandard(CommandContext& context, uint8_t code, std::string_view rest) {
@@ -36,19 +32,19 @@ bool SendStandard(CommandContext& context, uint8_t code, std::string_view rest) 
   return context.accepted();
 }
 
-bool StandardSettingsUsable(CommandContext& context, Call& call, std::initializer_list<const char16_t*> names) {
+std::optional<Outcome> SettingsRefused(CommandContext& context, std::initializer_list<const char16_t*> names) {
   for (const char16_t* name : names) {
     std::u16string refused = RefusedSetting(context.driver().settings, name);
-    if (!refused.empty()) return !AnswerFailure(context, call, refused);
+    if (!refused.empty()) return Failure(context, refused);
   }
-  return true;
+  return std::nullopt;
 }
 
-bool CancelAfter(CommandContext& context, Call& call) {
+Outcome CancelAfter(CommandContext& context) {
   std::u16string reason = context.lastErrorText();
   SendStandard(context, code::kCancelReceipt, "0;");
   context.driver().document = StandardDocument{};
-  return AnswerFailure(context, call, reason);
+  return Failure(context, reason);
 }
 
 int64_t Payments::totalCents() const {
@@ -57,11 +53,11 @@ int64_t Payments::totalCents() const {
   return total;
 }
 
-bool ReadPayments(const Call& call, Payments& payments, std::u16string& why) {
+bool ReadPayments(const std::array<Arg, 1 + kNonCashSums>& sums, Payments& payments, std::u16string& why) {
   for (int i = 0; i <= kNonCashSums; ++i) {
     double value = 0;
     int64_t cents = 0;
-    if (!call.real(i + 1, value) || !ToFixed(value, 2, cents) || cents < 0) {
+    if (!sums[i].real(value) || !ToFixed(value, 2, cents) || cents < 0) {
       why = DriverErrorText(u"Неверная сумма оплаты (аргумент " + WideFromAnsi(DecimalText(i + 1)) + u")",
                             DriverError::Line);
       return false;

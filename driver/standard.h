@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "driver/driver.h"
@@ -17,13 +18,20 @@ namespace ostrel::driver {
 // reason for GetLastError.
 bool SendStandard(CommandContext& context, uint8_t code, std::string_view rest);
 
-// False after answering false with the reason when a setting of `names` was
-// refused by SetParameter.
-bool StandardSettingsUsable(CommandContext& context, Call& call, std::initializer_list<const char16_t*> names);
+// A standard method's verdict: true when the printer took the last command
+// and the driver found nothing wrong; the call itself succeeds.
+Outcome Verdict(const CommandContext& context);
+// A standard method that failed with `reason` for GetLastError: result
+// false, the call itself succeeds.
+Outcome Failure(CommandContext& context, std::u16string reason);
 
-// After a refusal inside an open receipt: cancels the receipt and answers
-// false with the refusal's reason (not the cancel's).
-bool CancelAfter(CommandContext& context, Call& call);
+// The failure of a method that needs a setting of `names` SetParameter
+// refused (GetLastError names the first); none when all were taken.
+std::optional<Outcome> SettingsRefused(CommandContext& context, std::initializer_list<const char16_t*> names);
+
+// After a refusal inside an open receipt: cancels the receipt and fails
+// with the refusal's reason (not the cancel's).
+Outcome CancelAfter(CommandContext& context);
 
 // One line of a fiscal receipt as the library passes it, checked and in the
 // printer's units.
@@ -40,7 +48,11 @@ struct FiscalLine {
 // False with the reason for a line the printer must not see: a quantity,
 // price or sum that is not a number or out of range, a department out of
 // range, a VAT rate the map does not give.
-bool ReadFiscalLine(const DriverSettings& settings, const Call& call, FiscalLine& line, std::u16string& why);
+struct LineArgs {
+  const std::u16string& name;
+  Arg quantity, price, sum, department, vatRate;
+};
+bool ReadFiscalLine(const DriverSettings& settings, const LineArgs& args, FiscalLine& line, std::u16string& why);
 // The code of the article for the line: one the printer holds with the same
 // name, tax group and department, else a free code programmed for it.
 // False when the printer refused or did not answer (the last answer says
@@ -56,7 +68,7 @@ struct Payments {
   std::array<int64_t, kNonCashSums> nonCash{};
   int64_t totalCents() const;
 };
-bool ReadPayments(const Call& call, Payments& payments, std::u16string& why);
+bool ReadPayments(const std::array<Arg, 1 + kNonCashSums>& sums, Payments& payments, std::u16string& why);
 std::u16string ShortPaymentText(int64_t paid, int64_t due);
 // The total, each non-cash sum by its configured card payment type, then
 // cash; true when the printer took them all.

@@ -180,12 +180,12 @@ bool FindTaxGroup(const std::u16string& taxGroups, const TaxGroupRule& rate, int
   return false;
 }
 
-SettingOutcome SetStandardSetting(DriverSettings& settings, std::u16string_view name, const Call& call) {
+SettingOutcome SetStandardSetting(DriverSettings& settings, std::u16string_view name, const Arg& value) {
   for (const StandardSetting& setting : kStandardSettings) {
     if (name != setting.name) continue;
-    std::u16string value, why;
-    if (!call.text(1, value)) why = u"значение не текст и не число";
-    if (why.empty()) setting.check(value, settings, why);
+    std::u16string text, why;
+    if (!value.text(text)) why = u"значение не текст и не число";
+    if (why.empty()) setting.check(text, settings, why);
     noteRefusal(settings, name, why);
     return why.empty() ? SettingOutcome::Taken : SettingOutcome::Refused;
   }

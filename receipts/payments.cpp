@@ -2,6 +2,7 @@
 // is still before its total, then pay.
 #include "command/text.h"
 #include "receipts/receipts.h"
+#include "status/status.h"
 
 namespace ostrel::receipts {
 namespace {
@@ -23,37 +24,35 @@ bool statusAndTotal(const std::string& password, PaymentFields& out) {
 template <typename NeedsTotal>
 void pay(CommandContext& context, const PaymentFields& fields, NeedsTotal needsTotal, uint8_t paymentCode) {
   context.requestStatus(fields.status);
-  uint8_t state = context.answer().status[2] & 0x0F;
+  uint8_t state = status::ReceiptStateOf(context.answer().status);
   if (needsTotal(state)) context.sendNext(code::kTotal, fields.total);
   context.sendNext(paymentCode, fields.payment);
 }
 
 }  // namespace
 
-bool TotalByCash(CommandContext& context, Call& call) {
-  std::u16string password;
-  std::u16string amount;
+Outcome TotalByCash(CommandContext& context, const std::u16string& password, const std::u16string& amount) {
   PaymentFields fields;
-  if (!call.text(0, password) || !call.text(1, amount)) return false;
   std::string pw = AnsiFromWide(password);
   if (!statusAndTotal(pw, fields) ||
       !FormatDataField("%s;0;%s;", {pw, AnsiFromWide(amount)}, kMaxDataField, fields.payment))
-    return false;
+    return Outcome::Refused();
   context.setLastCmd(amount);
   pay(context, fields, [](uint8_t state) { return state == 1 || state == 2; }, code::kCashPayment);
-  return true;
+  return Outcome::Answer();
 }
 
-bool TotalByCard(CommandContext& context, Call& call) {
-  static constexpr int8_t kArgs[] = {0, 1, 2, 3};
-  std::u16string password;
+Outcome TotalByCard(CommandContext& context, const std::u16string& password, int32_t type,
+                    const std::u16string& amount, const std::u16string& text) {
   PaymentFields fields;
-  if (!call.text(0, password) || !BuildDataField(call, "%s;%i;%s;%s;", kArgs, kMaxDataField, fields.payment) ||
-      !statusAndTotal(AnsiFromWide(password), fields))
-    return false;
+  std::string pw = AnsiFromWide(password);
+  if (!FormatDataField("%s;%i;%s;%s;", {pw, type, AnsiFromWide(amount), AnsiFromWide(text)}, kMaxDataField,
+                       fields.payment) ||
+      !statusAndTotal(pw, fields))
+    return Outcome::Refused();
   context.setLastCmd(password);
   pay(context, fields, [](uint8_t state) { return state == 2; }, code::kCardPayment);
-  return true;
+  return Outcome::Answer();
 }
 
 }  // namespace ostrel::receipts

@@ -7,21 +7,19 @@
 
 namespace ostrel::reports {
 
-bool CopyLastReceipt(CommandContext& context, Call& call) {
-  std::u16string password;
+Outcome CopyLastReceipt(CommandContext& context, const std::u16string& password) {
   std::string query;
-  if (!call.text(0, password)) return false;
   std::string pw = AnsiFromWide(password);
-  if (!FormatDataField("%s;3;", {pw}, kMaxDataField, query)) return false;
+  if (!FormatDataField("%s;3;", {pw}, kMaxDataField, query)) return Outcome::Refused();
   context.setLastCmd(password);
   context.send(code::kLastReceipt, query);
   const Answer& answer = context.answer();
   // No answer, or a refusal: there is no receipt number to copy.
-  if (!context.accepted()) return true;
+  if (!context.accepted()) return Outcome::Answer();
 
   std::string number = answer.fieldCount > 0 ? answer.fields[0] : "";
   std::string copy;
-  if (!FormatDataField("%s;%s;%s;", {pw, number, number}, kMaxDataField, copy)) return false;
+  if (!FormatDataField("%s;%s;%s;", {pw, number, number}, kMaxDataField, copy)) return Outcome::Refused();
   context.pauseBeforeCopy();
   context.send(code::kCopyReceipt, copy);
   // Field 0 shows the copy request that was sent (cut to the slot's size).
@@ -29,7 +27,7 @@ bool CopyLastReceipt(CommandContext& context, Call& call) {
   size_t n = std::min(copy.size(), kAnswerSlotSize - 1);
   std::memcpy(after.fields[0], copy.data(), n);
   after.fields[0][n] = 0;
-  return true;
+  return Outcome::Answer();
 }
 
 }  // namespace ostrel::reports

@@ -16,20 +16,17 @@ bool shortDate(const std::u16string& date, std::string& out) {
 
 }  // namespace
 
-bool PeriodicReportByDate(CommandContext& context, Call& call) {
-  std::u16string password;
-  std::u16string from;
-  std::u16string to;
-  int32_t mode = 0;
+Outcome PeriodicReportByDate(CommandContext& context, const std::u16string& password, const std::u16string& from,
+                             const std::u16string& to, int32_t mode) {
   std::string first;
   std::string last;
   std::string data;
-  if (!call.text(0, password) || !call.text(1, from) || !call.text(2, to) || !call.integer(3, mode)) return false;
-  if (!shortDate(from, first) || !shortDate(to, last)) return false;
-  if (!FormatDataField("%s;%s;%s;%i;", {AnsiFromWide(password), first, last, mode}, kMaxDataField, data)) return false;
+  if (!shortDate(from, first) || !shortDate(to, last)) return Outcome::Refused();
+  if (!FormatDataField("%s;%s;%s;%i;", {AnsiFromWide(password), first, last, mode}, kMaxDataField, data))
+    return Outcome::Refused();
   context.setLastCmd(password);
   context.send(code::kPeriodicByDate, data);
-  return true;
+  return Outcome::Answer();
 }
 
 }  // namespace ostrel::reports

@@ -26,25 +26,28 @@ constexpr std::array<uint32_t, 256> makeCrcTable() {
 }
 constexpr auto kCrcTable = makeCrcTable();
 
-struct ArticleArgs {
-  int name, number1, number2;
-  std::array<int, 4> texts;  // -1: not in this record
-  int identityText;          // text that joins the identity, or -1
-  int quantity, price;
-  uint8_t programCode;  // the record's command
-  const char* format;  // the record with a derived code
+// One of the two article records: its command, its format with a derived
+// code, and whether it carries texts 3 and 4 (and text 4 joins the identity).
+struct Record {
+  uint8_t programCode;
+  const char* format;
+  bool longRecord;
 };
 
-constexpr ArticleArgs kShort{1, 2, 3, {4, 5, -1, -1}, -1, 6, 7, code::kProgramArticle, "%s;%i;%s;%i;%i;%s;%s;"};
-constexpr ArticleArgs kLong{1, 2, 3, {4, 5, 6, 7}, 7, 8, 9, code::kProgramArticleLong, "%s;%i;%s;%i;%i;%s;%s;%s;%s;"};
+constexpr Record kShort{code::kProgramArticle, "%s;%i;%s;%i;%i;%s;%s;", false};
+constexpr Record kLong{code::kProgramArticleLong, "%s;%i;%s;%i;%i;%s;%s;%s;%s;", true};
 
-bool buildRecord(const ArticleArgs& a, const std::string& pw, uint32_t code, const std::string& name, int32_t n1,
-                 int32_t n2, const std::array<std::string, 4>& texts, std::string& out) {
-  if (a.texts[2] < 0) {
-    return FormatDataField(a.format, {pw, static_cast<int64_t>(code), name, n1, n2, texts[0], texts[1]}, kMaxDataField,
-                           out);
-  }
-  return FormatDataField(a.format, {pw, static_cast<int64_t>(code), name, n1, n2, texts[0], texts[1], texts[2], texts[3]},
+// The article as the caller gave it, in byte texts.
+struct Article {
+  std::string password, name;  // the name cleaned
+  int32_t number1 = 0, number2 = 0;
+  std::array<std::string, 4> texts;
+  std::string quantity, price;
+};
+
+bool buildRecord(const Record& r, const Article& a, uint32_t code, std::string& out) {
+  const auto& t = a.texts;
+  return FormatDataField(r.format, {a.password, static_cast<int64_t>(code), a.name, a.number1, a.number2, t[0], t[1], t[2], t[3]},
                          kMaxDataField, out);
 }
 
@@ -58,37 +61,18 @@ bool buildSale(const std::string& pw, uint32_t code, const std::string& quantity
   return true;
 }
 
-bool programAndSell(CommandContext& context, Call& call, const ArticleArgs& a) {
-  std::u16string password, name, quantity, price;
-  int32_t n1 = 0, n2 = 0;
-  std::array<std::string, 4> texts;
-  if (!call.text(0, password) || !call.text(a.name, name) || !call.integer(a.number1, n1) ||
-      !call.integer(a.number2, n2) || !call.text(a.quantity, quantity) || !call.text(a.price, price))
-    return false;
-  for (size_t i = 0; i < a.texts.size(); ++i) {
-    std::u16string text;
-    if (a.texts[i] >= 0) {
-      if (!call.text(a.texts[i], text)) return false;
-      texts[i] = AnsiFromWide(text);
-    }
-  }
-  std::string pw = AnsiFromWide(password);
-  std::string cleaned = CleanArticleName(AnsiFromWide(name));
-  std::string qty = AnsiFromWide(quantity);
-  std::string prc = AnsiFromWide(price);
-
+bool programAndSell(CommandContext& context, const Record& r, const Article& a, const std::u16string& price) {
   // The identity: cleaned name, the long record's text 4, number 1 in
   // decimal, in full (no length limit, so long names still get their own code).
-  std::string identity = cleaned;
-  if (a.identityText >= 0) identity += texts[3];
-  identity += DecimalText(n1);
+  std::string identity = a.name;
+  if (r.longRecord) identity += a.texts[3];
+  identity += DecimalText(a.number1);
   uint32_t first = ArticleCode(reinterpret_cast<const uint8_t*>(identity.data()), identity.size());
 
   // The first code's record and sale must fit before anything is sent.
   std::string record;
   std::string sale;
-  if (!buildRecord(a, pw, first, cleaned, n1, n2, texts, record) || !buildSale(pw, first, qty, prc, sale))
-    return false;
+  if (!buildRecord(r, a, first, record) || !buildSale(a.password, first, a.quantity, a.price, sale)) return false;
 
   context.setLastCmd(price);
   bool accepted = false;
@@ -96,8 +80,8 @@ bool programAndSell(CommandContext& context, Call& call, const ArticleArgs& a) {
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt, ++code) {
     // A later code can be one digit longer: its frames are checked in turn,
     // and the search ends where they no longer fit.
-    if (!buildRecord(a, pw, code, cleaned, n1, n2, texts, record) || !buildSale(pw, code, qty, prc, sale)) break;
-    context.send(a.programCode, record);
+    if (!buildRecord(r, a, code, record) || !buildSale(a.password, code, a.quantity, a.price, sale)) break;
+    context.send(r.programCode, record);
     const Answer& answer = context.answer();
     if (answer.timedOut) break;
     if (context.accepted()) {
@@ -130,7 +114,42 @@ uint32_t ArticleCode(const uint8_t* identity, size_t size) {
   return code == 0 ? kCodeModulus : code;
 }
 
-bool ProgSaleArticle(CommandContext& context, Call& call) { return programAndSell(context, call, kShort); }
-bool PrgSaleArticleNew(CommandContext& context, Call& call) { return programAndSell(context, call, kLong); }
+namespace {
+
+// The call's article in byte texts, the name cleaned.
+Article article(const std::u16string& password, const std::u16string& name, int32_t number1, int32_t number2,
+                std::array<const std::u16string*, 4> texts, const std::u16string& quantity,
+                const std::u16string& price) {
+  Article a;
+  a.password = AnsiFromWide(password);
+  a.name = CleanArticleName(AnsiFromWide(name));
+  a.number1 = number1;
+  a.number2 = number2;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i]) a.texts[i] = AnsiFromWide(*texts[i]);
+  }
+  a.quantity = AnsiFromWide(quantity);
+  a.price = AnsiFromWide(price);
+  return a;
+}
+
+Outcome answer(bool sold) { return sold ? Outcome::Answer() : Outcome::Refused(); }
+
+}  // namespace
+
+Outcome ProgSaleArticle(CommandContext& context, const std::u16string& password, const std::u16string& name,
+                        int32_t number1, int32_t number2, const std::u16string& text1, const std::u16string& text2,
+                        const std::u16string& quantity, const std::u16string& price) {
+  Article a = article(password, name, number1, number2, {&text1, &text2, nullptr, nullptr}, quantity, price);
+  return answer(programAndSell(context, kShort, a, price));
+}
+
+Outcome PrgSaleArticleNew(CommandContext& context, const std::u16string& password, const std::u16string& name,
+                          int32_t number1, int32_t number2, const std::u16string& text1, const std::u16string& text2,
+                          const std::u16string& text3, const std::u16string& text4, const std::u16string& quantity,
+                          const std::u16string& price) {
+  Article a = article(password, name, number1, number2, {&text1, &text2, &text3, &text4}, quantity, price);
+  return answer(programAndSell(context, kLong, a, price));
+}
 
 }  // namespace ostrel::reports

@@ -6,10 +6,16 @@
 
 namespace ostrel::reports {
 
-bool PeriodicReportByDate(CommandContext& context, Call& call);
-bool CopyLastReceipt(CommandContext& context, Call& call);
-bool ProgSaleArticle(CommandContext& context, Call& call);
-bool PrgSaleArticleNew(CommandContext& context, Call& call);
+Outcome PeriodicReportByDate(CommandContext& context, const std::u16string& password, const std::u16string& from,
+                             const std::u16string& to, int32_t mode);
+Outcome CopyLastReceipt(CommandContext& context, const std::u16string& password);
+Outcome ProgSaleArticle(CommandContext& context, const std::u16string& password, const std::u16string& name,
+                        int32_t number1, int32_t number2, const std::u16string& text1, const std::u16string& text2,
+                        const std::u16string& quantity, const std::u16string& price);
+Outcome PrgSaleArticleNew(CommandContext& context, const std::u16string& password, const std::u16string& name,
+                          int32_t number1, int32_t number2, const std::u16string& text1, const std::u16string& text2,
+                          const std::u16string& text3, const std::u16string& text4, const std::u16string& quantity,
+                          const std::u16string& price);
 
 // An article name as the program-and-sell methods send it: every ";" becomes
 // "," and every line break a blank, so the name stays one field.

@@ -5,21 +5,19 @@ namespace ostrel::status {
 
 // A current port that hung up is not "already open": it is released and
 // the device opened again.
-bool OpenPort(CommandContext& context, Call& call) {
-  if (context.port().open && !context.currentHungUp()) {
-    call.resultUI1(kOpenAlreadyOpen);
-    return true;
-  }
-  uint8_t number = 0;
+// The arguments are read only when the port is to be opened.
+Outcome OpenPort(CommandContext& context, Arg numberArg, Arg baudArg) {
+  if (context.port().open && !context.currentHungUp()) return Outcome::Answer(uint8_t{kOpenAlreadyOpen});
+  int32_t number = 0;
   int32_t baud = 0;
-  if (!call.byte(0, number) || !call.integer(1, baud)) return false;
-  call.resultUI1(context.openScriptPort(number, static_cast<uint32_t>(baud), serialDeviceForNumber(number)));
-  return true;
+  if (!numberArg.integer(number) || !baudArg.integer(baud)) return Outcome::Refused();
+  uint8_t port = static_cast<uint8_t>(number & 0xFF);
+  return Outcome::Answer(context.openScriptPort(port, static_cast<uint32_t>(baud), serialDeviceForNumber(port)));
 }
 
-bool ClosePort(CommandContext& context, Call&) {
+Outcome ClosePort(CommandContext& context) {
   context.closeCurrentPort();
-  return true;
+  return Outcome::Answer();
 }
 
 }  // namespace ostrel::status

@@ -15,53 +15,45 @@ uint32_t ReceiptStatus(const uint8_t status[6]) {
 
 uint32_t ShiftStatus(const uint8_t status[6]) { return (status[5] & 0x10) ? 1 : 0; }
 
-bool DirectIO(CommandContext& context, Call& call) {
-  std::u16string password;
-  std::u16string data;
-  uint8_t code = 0;
-  if (!call.text(0, password) || !call.byte(1, code) || !call.text(2, data)) return false;
+Outcome DirectIO(CommandContext& context, const std::u16string& password, uint8_t code, const std::u16string& data) {
   std::string field = AnsiFromWide(password) + ";" + AnsiFromWide(data);
-  if (field.size() > kMaxDataField || !SendableDataField(field)) return false;
+  if (field.size() > kMaxDataField || !SendableDataField(field)) return Outcome::Refused();
   context.setLastCmd(password);
   context.send(code, field, 2);
-  return true;
+  return Outcome::Answer();
 }
 
-bool RetItem(CommandContext& context, Call& call) {
-  int32_t index = 0;
-  if (!call.integer(1, index)) return false;
+// Argument 0 is not used.
+Outcome RetItem(CommandContext& context, Arg, int32_t index) {
   const Answer& answer = context.answer();
   std::u16string text;
   if (index >= 0 && index < answer.fieldCount) text = WideFromAnsi(answer.fields[index]);
-  return call.resultText(text);
+  return Outcome::Answer(text);
 }
 
 namespace {
 
-// The status request's data field: the password alone.
-constexpr int8_t kPasswordOnly[] = {0};
+// The status request's data field: the password alone; false when it cannot
+// be sent.
+bool statusField(const std::u16string& password, std::string& data) {
+  return FormatDataField("%s;", {AnsiFromWide(password)}, kMaxDataField, data);
+}
 
 }  // namespace
 
-bool IsRegExist(CommandContext& context, Call& call) {
+Outcome IsRegExist(CommandContext& context, const std::u16string& password) {
   std::string data;
-  if (!BuildDataField(call, "%s;", kPasswordOnly, kMaxDataField, data)) return false;
-  context.passThroughLastCmd(call, kPasswordThroughLastCmd);
+  if (!statusField(password, data)) return Outcome::Refused();
+  context.setLastCmd(password);
   context.requestStatus(data);
-  call.resultUI4(context.answer().timedOut ? 0 : 1);
-  return true;
+  return Outcome::Answer(uint32_t{context.answer().timedOut ? 0u : 1u});
 }
 
-bool GetStatusBit(CommandContext& context, Call& call) {
+Outcome GetStatusBit(CommandContext& context, const std::u16string& password, int32_t byteIndex, int32_t bit,
+                     int32_t refresh) {
   std::string data;
-  int32_t byteIndex = 0;
-  int32_t bit = 0;
-  int32_t refresh = 0;
-  std::u16string password;
-  if (!call.text(0, password) || !call.integer(1, byteIndex) || !call.integer(2, bit) || !call.integer(3, refresh))
-    return false;
   // Without refresh nothing is sent, so there is no data field to judge.
-  if (refresh == 1 && !BuildDataField(call, "%s;", kPasswordOnly, kMaxDataField, data)) return false;
+  if (refresh == 1 && !statusField(password, data)) return Outcome::Refused();
   context.setLastCmd(password);
   if (refresh == 1) context.requestStatus(data);
   const Answer& answer = context.answer();
@@ -69,8 +61,7 @@ bool GetStatusBit(CommandContext& context, Call& call) {
   if (byteIndex >= 0 && byteIndex < static_cast<int32_t>(kStatusBytes) && bit >= 0 && bit <= 7) {
     value = (answer.status[byteIndex] >> bit) & 1u;
   }
-  call.resultUI4(value);
-  return true;
+  return Outcome::Answer(value);
 }
 
 }  // namespace ostrel::status

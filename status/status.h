@@ -6,12 +6,13 @@
 
 namespace ostrel::status {
 
-bool OpenPort(CommandContext& context, Call& call);
-bool ClosePort(CommandContext& context, Call& call);
-bool DirectIO(CommandContext& context, Call& call);
-bool RetItem(CommandContext& context, Call& call);
-bool IsRegExist(CommandContext& context, Call& call);
-bool GetStatusBit(CommandContext& context, Call& call);
+Outcome OpenPort(CommandContext& context, Arg number, Arg baud);
+Outcome ClosePort(CommandContext& context);
+Outcome DirectIO(CommandContext& context, const std::u16string& password, uint8_t code, const std::u16string& data);
+Outcome RetItem(CommandContext& context, Arg unused, int32_t index);
+Outcome IsRegExist(CommandContext& context, const std::u16string& password);
+Outcome GetStatusBit(CommandContext& context, const std::u16string& password, int32_t byteIndex, int32_t bit,
+                     int32_t refresh);
 
 // The printer's receipt state: the low four bits of status byte 2 (1 to 3:
 // a sale or refund receipt before its sales, with sales, after its total;

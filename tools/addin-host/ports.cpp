@@ -72,14 +72,14 @@ bool setsPort(const std::vector<abihost::Value>& values) {
 
 std::string portDevice(const abihost::Value& value) {
   std::string device;
-  runOnFreshContext(ostrel::driver::SetParameter, {abihost::Value::text_(kPortSetting), value}, device,
+  runOnFreshContext(ostrel::Bind<ostrel::driver::SetParameter>, {abihost::Value::text_(kPortSetting), value}, device,
                     [&device](ostrel::CommandContext& c) { device = ostrel::driver::SettingDevice(c.driver().settings); });
   return device;
 }
 
 std::string openPortDevice(const std::vector<abihost::Value>& args) {
   std::string device;
-  runOnFreshContext(ostrel::status::OpenPort, args, device, [](ostrel::CommandContext&) {});
+  runOnFreshContext(ostrel::Bind<ostrel::status::OpenPort>, args, device, [](ostrel::CommandContext&) {});
   return device;
 }
 
