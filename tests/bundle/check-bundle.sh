@@ -74,6 +74,10 @@ built() {
   return 1
 }
 
+# ran_some OUTPUT: the run passed tests, not none (a filter that matches no
+# test passes too).
+ran_some() { grep -q '^\[  PASSED  \] [1-9]' "$1"; }
+
 # run_tests TESTS LIBRARY: the layout tests against LIBRARY, natively.
 run_tests() {
   OSTREL_PRODUCT_LIBRARY="$2" OSTREL_TEST_LIBRARY="$2" "$1" "$layout_filter"
@@ -120,7 +124,7 @@ while read -r os arch path; do
       fi
       if ! built "$what" "$program"; then
         :
-      elif run_tests "$program" "$lib" >"$work/out" 2>&1; then
+      elif run_tests "$program" "$lib" >"$work/out" 2>&1 && ran_some "$work/out"; then
         ok "$what: passes the layout tests ($(tail -1 "$work/out"))"
       else
         cat "$work/out"
@@ -142,7 +146,7 @@ while read -r os arch path; do
       fi
       if ! built "$what" "$program"; then
         :
-      elif run_wine "$prefix" "$warch" "$program" "$lib" >"$work/wine.out"; then
+      elif run_wine "$prefix" "$warch" "$program" "$lib" >"$work/wine.out" && ran_some "$work/wine.out"; then
         ok "$what: passes the layout tests under wine ($(tail -1 "$work/wine.out"))"
       else
         cat "$work/wine.out"
