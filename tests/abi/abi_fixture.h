@@ -1,4 +1,4 @@
-// Shared set-up of the ABI tests: the two built libraries, loaded once, and a
+// Shared set-up of the ABI tests: the two libraries, loaded once, and a
 // fixture whose component is created, given a memory manager and initialised,
 // and which fails the test when the component misbehaved towards the host.
 #pragma once
@@ -21,7 +21,9 @@ using abihost::RawVariant;
 using abihost::Value;
 namespace layout = abihost::layout;
 
-// The product library (real waits) and the same sources with short waits.
+// The product library (real waits) and the same sources with short waits:
+// the paths the environment variables OSTREL_PRODUCT_LIBRARY and
+// OSTREL_TEST_LIBRARY name, else the libraries of this build.
 std::shared_ptr<Library> productLibrary();
 std::shared_ptr<Library> testLibrary();
 

@@ -3,15 +3,17 @@
 # MANIFEST.XML names one native library per operating system and
 # architecture, every path it names is in the package and is a library of
 # that system and architecture, and each library this machine can run loads
-# and answers through the test host (tests/windows/host.c; Windows ones
-# under wine), and that all of them carry the project's version
+# and passes the layout tests of the interface tests built for its target
+# (tests/abi/layout_test.cpp; Windows ones under wine), and that all of them carry the project's version
 # (check-version.sh). Beside the package, dist/tools/win64 and dist/tools/win32
 # must hold addin-host.exe with its library, and it must run under wine.
 #
 #   check-bundle.sh ZIP [WINE64 [WINE32]]
 #
 # WINE64 or WINE32 = 0 when that wine is not installed: that Windows library
-# is then checked statically only, and the run says so.
+# is then checked statically only, and the run says so. The interface tests
+# come from the build folders of the four targets (scripts/test-cross builds
+# them).
 set -euo pipefail
 zip="$(realpath "$1")"
 wine64="${2:-1}"
@@ -54,19 +56,41 @@ else
   fail "one library for each of Windows and Linux, i386 and x86_64 (got: $kinds)"
 fi
 
-# The test host for each kind: native and -m32 for Linux, MinGW for Windows.
-host="$root/tests/windows/host.c"
-cc -std=c11 -O1 -o "$work/host-x86_64" "$host" -ldl
-cc -std=c11 -O1 -m32 -o "$work/host-i386" "$host" -ldl
-x86_64-w64-mingw32-gcc-posix -std=c11 -O1 -static -o "$work/host-x86_64.exe" "$host"
-i686-w64-mingw32-gcc-posix -std=c11 -O1 -static -o "$work/host-i386.exe" "$host"
+# The interface tests of each kind, and the ones that check the layout the
+# platform sees; both libraries they load are the packaged one.
+declare -A tests=(
+  [Linux/x86_64]="$root/build-linux-x64/tests/abi_tests"
+  [Linux/i386]="$root/build-linux-x86/tests/abi_tests"
+  [Windows/x86_64]="$root/build-win-x64/tests/windows/abi_tests.exe"
+  [Windows/i386]="$root/build-win-x86/tests/windows/abi_tests.exe"
+)
+layout_filter="--gtest_filter=*Layout*"
+
+# built WHAT TESTS: whether the interface tests for WHAT are there; a
+# failure when they are not.
+built() {
+  [[ -x "$2" ]] && return 0
+  fail "$1: no interface tests at $2 (scripts/test-cross builds them)"
+  return 1
+}
+
+# ran_some OUTPUT: the run passed tests, not none (a filter that matches no
+# test passes too).
+ran_some() { grep -q '^\[  PASSED  \] [1-9]' "$1"; }
+
+# run_tests TESTS LIBRARY: the layout tests against LIBRARY, natively.
+run_tests() {
+  OSTREL_PRODUCT_LIBRARY="$2" OSTREL_TEST_LIBRARY="$2" "$1" "$layout_filter"
+}
 
 winpath() { echo "Z:${1//\//\\}"; }
-# run_wine PREFIX ARCH HOST LIBRARY: wineserver is stopped afterwards.
+# run_wine PREFIX ARCH TESTS LIBRARY: the same under wine; wineserver is
+# stopped afterwards.
 run_wine() {
-  local prefix="$1" arch="$2" program="$3" lib="$4" status=0
+  local prefix="$1" arch="$2" program="$3" lib="$(winpath "$4")" status=0
   WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    timeout 300 wine "$(winpath "$program")" "$(winpath "$lib")" >"$work/out" 2>&1 || status=$?
+    OSTREL_PRODUCT_LIBRARY="$lib" OSTREL_TEST_LIBRARY="$lib" \
+    timeout 300 wine "$(winpath "$program")" "$layout_filter" >"$work/out" 2>&1 || status=$?
   WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
   tr -d '\r' <"$work/out"
   return "$status"
@@ -80,6 +104,7 @@ while read -r os arch path; do
     continue
   fi
   ok "$what: in the package"
+  program="${tests[$os/$arch]:-}"
   case "$os/$arch" in
     Linux/x86_64) format="ELF64 X86-64" ;;
     Linux/i386) format="ELF32 Intel 80386" ;;
@@ -97,11 +122,13 @@ while read -r os arch path; do
       else
         fail "$what: $format expected, got $actual"
       fi
-      if "$work/host-$arch" "$lib" >"$work/out" 2>&1; then
-        ok "$what: loads and answers through the host ($(tail -1 "$work/out"))"
+      if ! built "$what" "$program"; then
+        :
+      elif run_tests "$program" "$lib" >"$work/out" 2>&1 && ran_some "$work/out"; then
+        ok "$what: passes the layout tests ($(tail -1 "$work/out"))"
       else
         cat "$work/out"
-        fail "$what: loads and answers through the host"
+        fail "$what: passes the layout tests"
       fi
       ;;
     Windows)
@@ -117,11 +144,13 @@ while read -r os arch path; do
         echo "!!!! $what: NOT LOADED: $warch wine is not installed on this machine"
         continue
       fi
-      if run_wine "$prefix" "$warch" "$work/host-$arch.exe" "$lib" >"$work/wine.out"; then
-        ok "$what: loads and answers through the host under wine ($(tail -1 "$work/wine.out"))"
+      if ! built "$what" "$program"; then
+        :
+      elif run_wine "$prefix" "$warch" "$program" "$lib" >"$work/wine.out" && ran_some "$work/wine.out"; then
+        ok "$what: passes the layout tests under wine ($(tail -1 "$work/wine.out"))"
       else
         cat "$work/wine.out"
-        fail "$what: loads and answers through the host under wine"
+        fail "$what: passes the layout tests under wine"
       fi
       ;;
   esac

@@ -16,6 +16,7 @@
 #include "device/frame.h"
 #include "device/link.h"
 #include "device/serial_port.h"
+#include "pty/pty.h"
 
 namespace ostrel {
 namespace {
@@ -39,16 +40,14 @@ long long msSince(steady_clock::time_point start) {
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slavePath_ = ptsname(master_);
+    ASSERT_TRUE(line_.open()) << line_.error();
+    master_ = line_.master();
+    slavePath_ = line_.slavePath();
   }
   void TearDown() override { closeMaster(); }
 
   void closeMaster() {
-    if (master_ >= 0) ::close(master_);
+    line_.close();
     master_ = -1;
   }
 
@@ -75,6 +74,7 @@ class PtyTest : public ::testing::Test {
     return t;
   }
 
+  pty::Pair line_;
   int master_ = -1;
   std::string slavePath_;
   std::unique_ptr<SerialPort> port_ = createSystemSerialPort();

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs the Windows test host under wine against two printer simulators, each
-# on the Linux side of a pty whose slave is a COM port of the wine prefix:
-# COM5 a printer that answers, COM6 one that never does.
+# Runs the Windows interface tests (tests/windows/abi_tests.exe) under wine
+# against two printer simulators, each on the Linux side of a pty whose slave
+# is a COM port of the wine prefix: COM5 a printer that answers, COM6 one
+# that never does.
 #
 #   run-wine.sh BUILD_DIR SIMULATOR win64|win32
 #
 # BUILD_DIR holds AddInNativeOstrel.dll, AddInNativeOstrelTest.dll and
-# tests/windows/addin-host.exe; the wine prefix lives in BUILD_DIR/wine.
+# tests/windows/abi_tests.exe; the wine prefix lives in BUILD_DIR/wine.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 sim="$2"
@@ -31,9 +32,10 @@ fi
 
 status=0
 if ((cyrillic)); then export LOCPATH="$work/locale" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8; fi
-timeout 300 wine "$(winpath "$build/tests/windows/addin-host.exe")" \
-  "$(winpath "$build/AddInNativeOstrel.dll")" "$(winpath "$build/AddInNativeOstrelTest.dll")" 5 6 "$serial" \
-  | tr -d '\r' || status=$?
+OSTREL_PRODUCT_LIBRARY="$(winpath "$build/AddInNativeOstrel.dll")" \
+OSTREL_TEST_LIBRARY="$(winpath "$build/AddInNativeOstrelTest.dll")" \
+OSTREL_PRINTER_PORT=5 OSTREL_SILENT_PORT=6 OSTREL_PRINTER_SERIAL="$serial" \
+  timeout 300 wine "$(winpath "$build/tests/windows/abi_tests.exe")" | tr -d '\r' || status=$?
 wineserver -k >/dev/null 2>&1 || true
 
 # What the printer printed: the sold article, the closed receipt, and the X

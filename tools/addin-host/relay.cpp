@@ -13,16 +13,6 @@
 namespace addinhost {
 namespace {
 
-bool makeRaw(int fd) {
-  termios t{};
-  if (tcgetattr(fd, &t) != 0) return false;
-  cfmakeraw(&t);
-  t.c_cflag |= CLOCAL | CREAD;
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  return tcsetattr(fd, TCSANOW, &t) == 0;
-}
-
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -40,33 +30,27 @@ bool Relay::start(const std::string& device, std::string& error) {
     error = "cannot open port " + device + ": " + strerror(errno);
     return false;
   }
-  if (isatty(deviceFd_) && !makeRaw(deviceFd_)) {
+  if (isatty(deviceFd_) && !pty::makeRaw(deviceFd_)) {
     error = "cannot set up port " + device + ": " + strerror(errno);
     closeFd(deviceFd_);
     return false;
   }
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-    error = std::string("cannot open a pty pair: ") + strerror(errno);
-    closeFd(master_);
+  // Holding the slave open keeps the master readable while the component
+  // has the port closed.
+  if (!line_.open({/*holdSlave=*/true, /*slaveVmin=*/0, /*nonblockingMaster=*/true})) {
+    error = line_.error();
     closeFd(deviceFd_);
     return false;
   }
-  const char* name = ptsname(master_);
-  slavePath_ = name ? name : "";
-  // Holding the slave open keeps the master readable while the component
-  // has the port closed.
-  slaveHold_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slaveHold_ < 0 || pipe2(wake_, O_CLOEXEC) != 0) {
-    error = "cannot open the pty " + slavePath_ + ": " + strerror(errno);
+  if (pipe2(wake_, O_CLOEXEC) != 0) {
+    error = "cannot open the pty " + line_.slavePath() + ": " + strerror(errno);
     stop();
     return false;
   }
-  makeRaw(slaveHold_);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   begin_ = std::chrono::steady_clock::now();
   stopping_ = false;
-  std::fprintf(out_, "trace: %s, relayed through the pty %s that the component is given\n", device_.c_str(), slavePath_.c_str());
+  std::fprintf(out_, "trace: %s, relayed through the pty %s that the component is given\n", device_.c_str(),
+               line_.slavePath().c_str());
   std::fflush(out_);
   thread_ = std::thread([this] { run(); });
   return true;
@@ -83,8 +67,7 @@ void Relay::stop() {
   }
   closeFd(wake_[0]);
   closeFd(wake_[1]);
-  closeFd(slaveHold_);
-  closeFd(master_);
+  line_.close();
   closeFd(deviceFd_);
 }
 
@@ -99,7 +82,7 @@ void Relay::print(std::vector<WireEvent>& events, const char* direction) {
 // The component sets the line speed on the pty; the real port follows it.
 void Relay::followSpeed() {
   termios t{};
-  if (tcgetattr(master_, &t) != 0) return;
+  if (tcgetattr(line_.master(), &t) != 0) return;
   speed_t speed = cfgetospeed(&t);
   if (speed == currentSpeed_ || !isatty(deviceFd_)) return;
   termios d{};
@@ -127,8 +110,8 @@ void Relay::pass(int from, int to, WireReader& reader, const char* direction) {
       pollfd p{to, POLLOUT, 0};
       ::poll(&p, 1, 100);
     } else {
-      std::fprintf(out_, "trace: writing to %s failed: %s\n", to == deviceFd_ ? device_.c_str() : slavePath_.c_str(),
-                   strerror(errno));
+      std::fprintf(out_, "trace: writing to %s failed: %s\n",
+                   to == deviceFd_ ? device_.c_str() : line_.slavePath().c_str(), strerror(errno));
       break;
     }
   }
@@ -139,16 +122,16 @@ void Relay::run() {
   Clock::time_point lastToPrinter = Clock::now(), lastToHost = Clock::now();
   bool deviceGone = false;
   while (!stopping_) {
-    pollfd fds[3] = {{master_, POLLIN, 0}, {deviceFd_, static_cast<short>(deviceGone ? 0 : POLLIN), 0}, {wake_[0], POLLIN, 0}};
+    pollfd fds[3] = {{line_.master(), POLLIN, 0}, {deviceFd_, static_cast<short>(deviceGone ? 0 : POLLIN), 0}, {wake_[0], POLLIN, 0}};
     int r = ::poll(fds, 3, 100);
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       followSpeed();
-      pass(master_, deviceFd_, toPrinter_, "PC>FP");
+      pass(line_.master(), deviceFd_, toPrinter_, "PC>FP");
       lastToPrinter = Clock::now();
     }
     if (!deviceGone && (fds[1].revents & POLLIN)) {
-      pass(deviceFd_, master_, toHost_, "FP>PC");
+      pass(deviceFd_, line_.master(), toHost_, "FP>PC");
       lastToHost = Clock::now();
     }
     if (!deviceGone && (fds[1].revents & (POLLHUP | POLLERR)) && !(fds[1].revents & POLLIN)) {

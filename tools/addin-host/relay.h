@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "frames.h"
+#include "pty/pty.h"
 
 namespace addinhost {
 
@@ -32,7 +33,7 @@ class Relay {
   bool start(const std::string& device, std::string& error);
   // Lets the bytes in flight arrive, prints what is left and stops.
   void stop();
-  const std::string& ptyPath() const { return slavePath_; }
+  const std::string& ptyPath() const { return line_.slavePath(); }
   const std::string& device() const { return device_; }
   bool running() const { return thread_.joinable(); }
 
@@ -43,8 +44,9 @@ class Relay {
   void followSpeed();
 
   std::FILE* out_;
-  std::string device_, slavePath_;
-  int deviceFd_ = -1, master_ = -1, slaveHold_ = -1;
+  std::string device_;
+  int deviceFd_ = -1;
+  pty::Pair line_;  // the component's side is its slave
   int wake_[2] = {-1, -1};
   unsigned currentSpeed_ = 0;
   std::thread thread_;
