@@ -229,12 +229,12 @@ TEST_F(PtyTest, AHungUpPortIsSeenAndOpenedAgain) {
 
   closeMaster();
   EXPECT_TRUE(port_->hungUp());
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master_, 0);
-  ASSERT_EQ(grantpt(master_), 0);
-  ASSERT_EQ(unlockpt(master_), 0);
+  // The new far end behind the same name.
+  pty::Pair again;
+  ASSERT_TRUE(again.open()) << again.error();
+  master_ = again.master();
   ASSERT_EQ(unlink(name.c_str()), 0);
-  ASSERT_EQ(symlink(ptsname(master_), name.c_str()), 0);
+  ASSERT_EQ(symlink(again.slavePath().c_str(), name.c_str()), 0);
   EXPECT_EQ(port_->reopen(), kOpenOk);
   EXPECT_FALSE(port_->hungUp());
   const termios settings = slaveSettings();
@@ -243,7 +243,8 @@ TEST_F(PtyTest, AHungUpPortIsSeenAndOpenedAgain) {
   ASSERT_TRUE(port_->writeAll(&byte, 1));
   EXPECT_EQ(masterRead(1), Bytes{0x16});
 
-  closeMaster();
+  again.close();
+  master_ = -1;
   ASSERT_EQ(unlink(name.c_str()), 0);
   EXPECT_TRUE(port_->hungUp());
   EXPECT_EQ(port_->reopen(), kOpenFailed);
