@@ -32,15 +32,6 @@ void preciseTimers() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
 
 namespace {
 
-void makeRaw(int fd) {
-  termios tio{};
-  if (tcgetattr(fd, &tio) != 0) return;
-  cfmakeraw(&tio);
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, &tio);
-}
-
 // Writes all of `size` bytes to a non-blocking descriptor.
 bool writeAll(int fd, const uint8_t* data, size_t size) {
   size_t done = 0;
@@ -82,37 +73,10 @@ void wake(int fd) {
 
 }  // namespace
 
-// ---- Pty ---------------------------------------------------------------------
-
-bool Pty::open() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0) return false;
-  char name[128];
-  if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0) {
-    close();
-    return false;
-  }
-  slave_ = name;
-  hold_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (hold_ < 0) {
-    close();
-    return false;
-  }
-  makeRaw(hold_);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  return true;
-}
-
-void Pty::close() {
-  if (hold_ >= 0) ::close(hold_);
-  if (master_ >= 0) ::close(master_);
-  hold_ = master_ = -1;
-}
-
 int openRawTerminal(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  makeRaw(fd);
+  pty::makeRaw(fd);
   tcflush(fd, TCIOFLUSH);
   return fd;
 }
@@ -125,7 +89,7 @@ Responder::Responder(AnswerFor answerFor, int ptys) : answerFor_(std::move(answe
 
 bool Responder::start() {
   for (auto& p : ptys_)
-    if (!p->open()) return false;
+    if (!p->open({/*holdSlave=*/true, /*slaveVmin=*/0, /*nonblockingMaster=*/true})) return false;
   if (!openWakePipe(wake_)) return false;
   stopping_ = false;
   thread_ = std::thread([this] { serve(); });
@@ -219,7 +183,7 @@ Line::Line(std::string farPath, uint32_t baud, bool paceOut, bool paceIn)
     : farPath_(std::move(farPath)), baud_(baud), paceOut_(paceOut), paceIn_(paceIn) {}
 
 bool Line::start() {
-  if (!near_.open()) return false;
+  if (!near_.open({/*holdSlave=*/true, /*slaveVmin=*/0, /*nonblockingMaster=*/true})) return false;
   far_ = openRawTerminal(farPath_);
   if (far_ < 0 || !openWakePipe(wake_)) return false;
   stopping_ = false;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "pty/pty.h"
 #include <thread>
 #include <vector>
 
@@ -23,24 +25,8 @@ int64_t threadCpuNs();
 void preciseTimers();
 
 // A pseudo-terminal: the master for the peer, the slave path for the side
-// under test. A slave descriptor is held open and set raw, so the master never
-// sees a hang-up while the side under test has it closed.
-class Pty {
- public:
-  Pty() = default;
-  ~Pty() { close(); }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-  bool open();
-  void close();
-  int master() const { return master_; }
-  const std::string& slavePath() const { return slave_; }
-
- private:
-  int master_ = -1;
-  int hold_ = -1;
-  std::string slave_;
-};
+// under test; opened with the slave held raw and the master non-blocking.
+using Pty = pty::Pair;
 
 // Opens a terminal device the way the component does: non-blocking, raw,
 // no timeouts. Returns -1 on failure.

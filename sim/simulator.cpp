@@ -51,26 +51,10 @@ Simulator::~Simulator() { stop(); }
 
 bool Simulator::start() {
   if (running_) return true;
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0) return false;
-  char name[128];
-  if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0) {
-    ::close(master_);
-    master_ = -1;
-    return false;
-  }
-  slavePath_ = name;
-  slaveHold_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slaveHold_ >= 0) {
-    termios tio{};
-    if (tcgetattr(slaveHold_, &tio) == 0) {
-      cfmakeraw(&tio);
-      tio.c_cc[VMIN] = 1;
-      tio.c_cc[VTIME] = 0;
-      tcsetattr(slaveHold_, TCSANOW, &tio);
-    }
-  }
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  // The slave is held raw (a read waits for a byte) so the master never
+  // reads end-of-file while the host has the port closed.
+  if (!line_.open({/*holdSlave=*/true, /*slaveVmin=*/1, /*nonblockingMaster=*/true})) return false;
+  slavePath_ = line_.slavePath();
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
     hangup();
     return false;
@@ -95,13 +79,11 @@ void Simulator::stop() {
     (void)!::write(wake_[1], &c, 1);
   }
   if (thread_.joinable()) thread_.join();
-  if (master_ >= 0) ::close(master_);
-  if (slaveHold_ >= 0) ::close(slaveHold_);
+  line_.close();
   for (int& fd : wake_) {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
-  master_ = slaveHold_ = -1;
   if (!options_.link.empty()) ::unlink(options_.link.c_str());
   running_ = false;
 }
@@ -179,7 +161,7 @@ bool Simulator::pauseUs(int64_t us) {
 }
 
 bool Simulator::sendBytes(const uint8_t* bytes, size_t count) {
-  if (master_ < 0) return false;
+  if (line_.master() < 0) return false;
   const uint32_t baud = options_.baud;
   // Paced in chunks of about 5 ms of line time, against an absolute clock so
   // that sleeping overheads do not add up.
@@ -190,14 +172,14 @@ bool Simulator::sendBytes(const uint8_t* bytes, size_t count) {
     size_t n = std::min(chunk, count - sent);
     size_t done = 0;
     while (done < n) {
-      ssize_t w = ::write(master_, bytes + sent + done, n - done);
+      ssize_t w = ::write(line_.master(), bytes + sent + done, n - done);
       if (w > 0) {
         done += static_cast<size_t>(w);
         continue;
       }
       if (w < 0 && errno == EINTR) continue;
       if (w < 0 && errno != EAGAIN) return false;
-      pollfd p[2] = {{master_, POLLOUT, 0}, {wake_[0], POLLIN, 0}};
+      pollfd p[2] = {{line_.master(), POLLOUT, 0}, {wake_[0], POLLIN, 0}};
       ::poll(p, 2, 100);
       if (stopping_) return false;
     }
@@ -233,11 +215,7 @@ std::vector<Fault> Simulator::takeFaults(uint8_t command) {
   return taken;
 }
 
-void Simulator::hangup() {
-  if (master_ >= 0) ::close(master_);
-  if (slaveHold_ >= 0) ::close(slaveHold_);
-  master_ = slaveHold_ = -1;
-}
+void Simulator::hangup() { line_.close(); }
 
 uint8_t clockSequenceByte(int64_t seconds) {
   return static_cast<uint8_t>(static_cast<uint32_t>(seconds) % 95u + 0x20u);
@@ -493,9 +471,9 @@ void Simulator::serve() {
   uint8_t buf[4096];
   auto lastByte = Clock::now();
   auto nextNoise = Clock::now();
-  while (!stopping_ && master_ >= 0) {
+  while (!stopping_ && line_.master() >= 0) {
     const int waitMs = std::min(100, talk(nextNoise));
-    pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    pollfd p[2] = {{line_.master(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
     int r = ::poll(p, 2, waitMs);
     if (r < 0) {
       if (errno == EINTR) continue;
@@ -508,7 +486,7 @@ void Simulator::serve() {
       if (p[0].revents & (POLLHUP | POLLERR)) pauseUs(20000);
       continue;
     }
-    ssize_t n = ::read(master_, buf, sizeof buf);
+    ssize_t n = ::read(line_.master(), buf, sizeof buf);
     if (n <= 0) {
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       pauseUs(20000);  // no slave open at the moment
@@ -526,7 +504,7 @@ void Simulator::serve() {
       } else {
         handle(ev.request);
       }
-      if (master_ < 0 || stopping_) break;
+      if (line_.master() < 0 || stopping_) break;
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "pty/pty.h"
 #include "sim/frame.h"
 #include "sim/printer.h"
 
@@ -164,8 +165,7 @@ class Simulator {
   std::vector<Fault> faults_;
   std::vector<std::pair<uint8_t, std::string>> errorFor_;
 
-  int master_ = -1;
-  int slaveHold_ = -1;  // keeps the slave side open so the master never reads EOF
+  pty::Pair line_;  // the master is the printer's end; the slave is held open
   int wake_[2] = {-1, -1};
   std::string slavePath_;
   std::thread thread_;
