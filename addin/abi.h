@@ -98,13 +98,17 @@ struct tVariant {
 };
 
 #if defined(_WIN32) && defined(_WIN64)
-static_assert(sizeof(tVariant) == 48 && offsetof(tVariant, cbElements) == 40 && offsetof(tVariant, vt) == 44, "Windows x64 variant");
+static_assert(sizeof(tVariant) == 48 && offsetof(tVariant, cbElements) == 40 && offsetof(tVariant, vt) == 44,
+              "Windows x64 variant");
 #elif defined(_WIN32)
-static_assert(sizeof(tVariant) == 48 && offsetof(tVariant, cbElements) == 40 && offsetof(tVariant, vt) == 44, "Windows x86 variant");
+static_assert(sizeof(tVariant) == 48 && offsetof(tVariant, cbElements) == 40 && offsetof(tVariant, vt) == 44,
+              "Windows x86 variant");
 #elif defined(__x86_64__)
-static_assert(sizeof(tVariant) == 64 && offsetof(tVariant, cbElements) == 56 && offsetof(tVariant, vt) == 60, "Linux x86_64 variant");
+static_assert(sizeof(tVariant) == 64 && offsetof(tVariant, cbElements) == 56 && offsetof(tVariant, vt) == 60,
+              "Linux x86_64 variant");
 #elif defined(__i386__)
-static_assert(sizeof(tVariant) == 52 && offsetof(tVariant, cbElements) == 44 && offsetof(tVariant, vt) == 48, "Linux x86 variant");
+static_assert(sizeof(tVariant) == 52 && offsetof(tVariant, cbElements) == 44 && offsetof(tVariant, vt) == 48,
+              "Linux x86 variant");
 #endif
 
 // The Windows host is built with MSVC, where a virtual destructor takes one
@@ -155,7 +159,8 @@ class ILanguageExtenderBase {
   virtual bool ADDIN_API GetParamDefValue(const long lMethodNum, const long lParamNum, tVariant* pvarParamDefValue) = 0;
   virtual bool ADDIN_API HasRetVal(const long lMethodNum) = 0;
   virtual bool ADDIN_API CallAsProc(const long lMethodNum, tVariant* paParams, const long lSizeArray) = 0;
-  virtual bool ADDIN_API CallAsFunc(const long lMethodNum, tVariant* pvarRetValue, tVariant* paParams, const long lSizeArray) = 0;
+  virtual bool ADDIN_API CallAsFunc(const long lMethodNum, tVariant* pvarRetValue, tVariant* paParams,
+                                    const long lSizeArray) = 0;
 };
 
 class LocaleBase {

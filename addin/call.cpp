@@ -246,10 +246,18 @@ Call::Kind KindOf(const tVariant& v) {
   switch (v.vt) {
     case VTYPE_EMPTY: return Call::Kind::Empty;
     case VTYPE_PWSTR: return Call::Kind::Text;
-    case VTYPE_I1: case VTYPE_I2: case VTYPE_I4: case VTYPE_I8: case VTYPE_INT:
-    case VTYPE_UI1: case VTYPE_UI2: case VTYPE_UI4: case VTYPE_UI8: case VTYPE_UINT:
-    case VTYPE_R4: case VTYPE_R8:
-      return Call::Kind::Number;
+    case VTYPE_I1:
+    case VTYPE_I2:
+    case VTYPE_I4:
+    case VTYPE_I8:
+    case VTYPE_INT:
+    case VTYPE_UI1:
+    case VTYPE_UI2:
+    case VTYPE_UI4:
+    case VTYPE_UI8:
+    case VTYPE_UINT:
+    case VTYPE_R4:
+    case VTYPE_R8: return Call::Kind::Number;
     default: return Call::Kind::Other;
   }
 }

@@ -54,11 +54,21 @@ class HostCall final : public Call {
   bool date(int i, CalendarDate& out) const override { return has(i) && ReadDate(args_[i], out); }
 
   bool resultText(std::u16string_view text) override;
-  void resultBool(bool value) override { if (result_) WriteBool(result_, value); }
-  void resultI4(int32_t value) override { if (result_) WriteI4(result_, value); }
-  void resultUI1(uint8_t value) override { if (result_) WriteUI1(result_, value); }
-  void resultUI4(uint32_t value) override { if (result_) WriteUI4(result_, value); }
-  void resultR8(double value) override { if (result_) WriteR8(result_, value); }
+  void resultBool(bool value) override {
+    if (result_) WriteBool(result_, value);
+  }
+  void resultI4(int32_t value) override {
+    if (result_) WriteI4(result_, value);
+  }
+  void resultUI1(uint8_t value) override {
+    if (result_) WriteUI1(result_, value);
+  }
+  void resultUI4(uint32_t value) override {
+    if (result_) WriteUI4(result_, value);
+  }
+  void resultR8(double value) override {
+    if (result_) WriteR8(result_, value);
+  }
 
   bool outText(int i, std::u16string_view text) override;
   bool outI4(int i, int32_t value) override;

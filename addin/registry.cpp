@@ -11,17 +11,30 @@ constexpr char16_t kVersionText[] = u"ORVETA native 1C dll  5.0.3.4";
 constexpr char16_t kAuthorText[] = u"Brodavin";
 constexpr char16_t kCompanyText[] = u"ДП Компания ORVETA";
 
-bool readPort(const CommandContext& c, IMemoryManager*, tVariant* v) { WriteUI2(v, c.port().number); return true; }
-bool readBaud(const CommandContext& c, IMemoryManager*, tVariant* v) { WriteUI4(v, c.port().baud); return true; }
-bool readIsOpen(const CommandContext& c, IMemoryManager*, tVariant* v) { WriteBool(v, c.port().open); return true; }
+bool readPort(const CommandContext& c, IMemoryManager*, tVariant* v) {
+  WriteUI2(v, c.port().number);
+  return true;
+}
+bool readBaud(const CommandContext& c, IMemoryManager*, tVariant* v) {
+  WriteUI4(v, c.port().baud);
+  return true;
+}
+bool readIsOpen(const CommandContext& c, IMemoryManager*, tVariant* v) {
+  WriteBool(v, c.port().open);
+  return true;
+}
 bool readLastCmd(const CommandContext& c, IMemoryManager* m, tVariant* v) { return WriteText(m, v, c.lastCmd()); }
 // Nothing fills the last answer's text: it reads empty.
 bool readLastAnswer(const CommandContext&, IMemoryManager* m, tVariant* v) { return WriteText(m, v, u""); }
-bool readErrorCode(const CommandContext& c, IMemoryManager* m, tVariant* v) { return WriteText(m, v, c.errorCodeText()); }
+bool readErrorCode(const CommandContext& c, IMemoryManager* m, tVariant* v) {
+  return WriteText(m, v, c.errorCodeText());
+}
 bool readVersion(const CommandContext&, IMemoryManager* m, tVariant* v) { return WriteText(m, v, kVersionText); }
 bool readAuthor(const CommandContext&, IMemoryManager* m, tVariant* v) { return WriteText(m, v, kAuthorText); }
 bool readCompany(const CommandContext&, IMemoryManager* m, tVariant* v) { return WriteText(m, v, kCompanyText); }
-bool readErrorText(const CommandContext& c, IMemoryManager* m, tVariant* v) { return WriteText(m, v, c.errorMessage()); }
+bool readErrorText(const CommandContext& c, IMemoryManager* m, tVariant* v) {
+  return WriteText(m, v, c.errorMessage());
+}
 bool readCounter(const CommandContext& c, IMemoryManager*, tVariant* v) {
   WriteUI2(v, static_cast<uint16_t>(c.answer().fieldCount));
   return true;
@@ -94,7 +107,8 @@ long findMethod(std::u16string_view name) {
 }
 
 long findProperty(std::u16string_view name) {
-  return findIn(name, kPropertyCount, [](int i) { return std::make_pair(kProperties[i].english, kProperties[i].russian); });
+  return findIn(name, kPropertyCount,
+                [](int i) { return std::make_pair(kProperties[i].english, kProperties[i].russian); });
 }
 
 bool declaredDefault(const MethodDef& method, int position, IMemoryManager* memory, tVariant* value) {

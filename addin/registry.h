@@ -101,9 +101,9 @@ struct PropertyDef {
   int number;
   const char16_t* english;
   const char16_t* russian;
-  Getter read;          // null: announced readable, but a read fails
-  bool writable;        // what IsPropWritable announces
-  bool acceptsWrite;    // what SetPropVal answers; nothing is ever stored
+  Getter read;        // null: announced readable, but a read fails
+  bool writable;      // what IsPropWritable announces
+  bool acceptsWrite;  // what SetPropVal answers; nothing is ever stored
 };
 
 long propertyCount();

@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parsed.kind != cli::Outcome::Done) {
-    std::fprintf(stderr,
-                 "usage: ostrel_bench [--quick] [--only exchange,cpu,receipts,memory,lost-answer,soak] [--library PATH] "
-                 "[--out FILE] [--windows-host EXE --windows-library DLL --wine-prefix DIR]\n");
+    std::fprintf(
+        stderr,
+        "usage: ostrel_bench [--quick] [--only exchange,cpu,receipts,memory,lost-answer,soak] [--library PATH] "
+        "[--out FILE] [--windows-host EXE --windows-library DLL --wine-prefix DIR]\n");
     return 2;
   }
   if (memoryChild >= 0) return bench::memoryChild(settings.library, memoryChild);
@@ -76,14 +77,10 @@ int main(int argc, char** argv) {
     const char* name;
     void (*run)(const bench::Settings&, bench::Report&);
   };
-  const Step steps[] = {{"exchange", bench::exchangeOverhead},
-                        {"cpu", bench::cpuWhileWaiting},
-                        {"cpu", bench::silentWaitLinux},
-                        {"cpu", bench::silentWaitWine},
-                        {"receipts", bench::receipts},
-                        {"memory", bench::memory},
-                        {"lost-answer", bench::lostAnswer},
-                        {"soak", bench::soak}};
+  const Step steps[] = {{"exchange", bench::exchangeOverhead}, {"cpu", bench::cpuWhileWaiting},
+                        {"cpu", bench::silentWaitLinux},       {"cpu", bench::silentWaitWine},
+                        {"receipts", bench::receipts},         {"memory", bench::memory},
+                        {"lost-answer", bench::lostAnswer},    {"soak", bench::soak}};
   bool failed = false;
   for (const Step& step : steps) {
     if (!wanted(only, step.name)) continue;

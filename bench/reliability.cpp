@@ -73,13 +73,14 @@ void lostAnswerAt(const Settings& s, uint32_t baud, Report& r) {
   const double worst = *std::max_element(lost.begin(), lost.end()) / 1000.0;
   const double med = median(lost) / 1000.0, cleanMed = median(clean) / 1000.0;
   const bool goal = baud == 9600;
-  r.add(std::string(goal ? "5a" : "5b") + fmt(". Lost answer recovered, product library, %.0f baud (worst of %.0f)", baud, rounds),
+  r.add(std::string(goal ? "5a" : "5b") +
+            fmt(". Lost answer recovered, product library, %.0f baud (worst of %.0f)", baud, rounds),
         fmt("%.0f ms (median %.0f ms; clean exchange %.0f ms)", worst, med, cleanMed), goal ? "<= 600 ms" : "(no goal)",
         goal ? (ok && once && worst <= 600 ? "met" : "missed") : (ok && once ? "-" : "missed"), goal);
-  r.notes.push_back(fmt("lost answer at %.0f baud: %.0f rounds of a clean status request and one whose answer is lost", baud,
-                        rounds) +
-                    fmt("; recovered in %.0f..%.0f ms, clean %.0f..%.0f ms; ", percentile(lost, 0) / 1000,
-                        worst, percentile(clean, 0) / 1000, percentile(clean, 1) / 1000) +
+  r.notes.push_back(fmt("lost answer at %.0f baud: %.0f rounds of a clean status request and one whose answer is lost",
+                        baud, rounds) +
+                    fmt("; recovered in %.0f..%.0f ms, clean %.0f..%.0f ms; ", percentile(lost, 0) / 1000, worst,
+                        percentile(clean, 0) / 1000, percentile(clean, 1) / 1000) +
                     (ok && once ? "every answer right, each lost answer resent once and answered from memory"
                                 : "an answer was wrong or a command ran twice"));
   line.stop();
@@ -90,7 +91,8 @@ void lostAnswerAt(const Settings& s, uint32_t baud, Report& r) {
 // state (the script reads "unknown error or time-out").
 bool timedOut(abihost::Component& c, const char16_t* method, bool function, double& ms) {
   const int64_t t0 = nowNs();
-  const auto result = function ? c.callFunc(method, {Value::text_(u"482915")}) : c.callProc(method, {Value::text_(u"482915")});
+  const auto result =
+      function ? c.callFunc(method, {Value::text_(u"482915")}) : c.callProc(method, {Value::text_(u"482915")});
   ms = (nowNs() - t0) / 1e6;
   const auto text = c.getProperty(u"ErrorDescription");
   return result.ok && text && abihost::toUtf8(text->text) == "Неизвестная ошибка или таймаут регистратора";
@@ -120,10 +122,11 @@ void deadPrinter(const Settings& s, Report& r) {
   ok = !fresh.callFunc(u"Open", {Value::text_(u"")}).result.boolean && ok;
   open = (nowNs() - t0) / 1e6;
   const double worst = std::max({status, cancel, open});
-  r.add("5c. A dead printer reported, product library, 9600 baud (worst of a status request, the cancel after it, a new "
-        "instance's Open)",
-        fmt("%.0f ms (status %.0f ms, cancel %.0f ms, Open %.0f ms)", worst, status, cancel, open),
-        "<= 4000 ms (60 s before)", ok && worst <= kDeadBoundGoalMs ? "met" : "missed", true);
+  r.add(
+      "5c. A dead printer reported, product library, 9600 baud (worst of a status request, the cancel after it, a new "
+      "instance's Open)",
+      fmt("%.0f ms (status %.0f ms, cancel %.0f ms, Open %.0f ms)", worst, status, cancel, open),
+      "<= 4000 ms (60 s before)", ok && worst <= kDeadBoundGoalMs ? "met" : "missed", true);
   line.stop();
   sim.stop();
 }
@@ -150,11 +153,14 @@ void noisyPort(const Settings& s, Report& r) {
       times.push_back(static_cast<int64_t>(ms));
       worst = std::max(worst, ms);
     }
-    detail += std::string(kind == datecs_sim::Noise::NmeaLines ? " NMEA lines every 100 ms" : " 16 random bytes every 10 ms") +
-              fmt(": %.0f calls, %.0f..%.0f ms, each in the time-out state;", calls, percentile(times, 0), percentile(times, 1));
+    detail += std::string(kind == datecs_sim::Noise::NmeaLines ? " NMEA lines every 100 ms"
+                                                               : " 16 random bytes every 10 ms") +
+              fmt(": %.0f calls, %.0f..%.0f ms, each in the time-out state;", calls, percentile(times, 0),
+                  percentile(times, 1));
   }
   r.add("5d. A port streaming noise, product library: every call ends in the time-out state (worst call)",
-        fmt("%.0f ms", worst), "<= 4000 ms (held for ever before)", ok && worst <= kDeadBoundGoalMs ? "met" : "missed", true);
+        fmt("%.0f ms", worst), "<= 4000 ms (held for ever before)", ok && worst <= kDeadBoundGoalMs ? "met" : "missed",
+        true);
   r.notes.push_back(detail);
   sim.stop();
 }
@@ -162,8 +168,8 @@ void noisyPort(const Settings& s, Report& r) {
 // One run of the suite's soak: the figures it prints and whether it passed
 // (the tape and counters equal to the clean line's, every call in bound).
 void soakRun(const Settings& s, int receipts, double percent, Report& r) {
-  const std::string command = "OSTREL_SOAK_RECEIPTS=" + std::to_string(receipts) + " OSTREL_SOAK_PERCENT=" +
-                              fmt("%g", percent) + " '" + s.soakProgram +
+  const std::string command = "OSTREL_SOAK_RECEIPTS=" + std::to_string(receipts) +
+                              " OSTREL_SOAK_PERCENT=" + fmt("%g", percent) + " '" + s.soakProgram +
                               "' --gtest_filter=Printer.SoakThroughAnUnreliableLineLosesNothing 2>&1";
   FILE* child = popen(command.c_str(), "r");
   if (!child) throw std::runtime_error("soak: cannot start " + s.soakProgram);
@@ -186,11 +192,12 @@ void soakRun(const Settings& s, int receipts, double percent, Report& r) {
   std::sscanf(p, "soak: %*d receipts, %*d cash in, %*d cash out, %*d X reports, %d calls", &calls);
   if (const char* q = std::strstr(p, "per fault; ")) std::sscanf(q + 11, "%llu faults", &faults);
   if (const char* q = std::strstr(p, "), ")) std::sscanf(q + 3, "%llu resends", &resends);
-  if (const char* q = std::strstr(p, "clean ")) std::sscanf(q, "clean %ld ms, unreliable %ld ms (%lf", &cleanMs, &noisyMs, &more);
+  if (const char* q = std::strstr(p, "clean "))
+    std::sscanf(q, "clean %ld ms, unreliable %ld ms (%lf", &cleanMs, &noisyMs, &more);
   if (const char* q = std::strstr(p, "longest call ")) std::sscanf(q, "longest call %ld ms", &longest);
   if (const char* q = std::strstr(p, "bound ")) std::sscanf(q, "bound %ld", &bound);
-  r.add(fmt("6. Soak: %.0f receipts, every fault at %g%% per frame; tape and counters against the clean line's", receipts,
-            percent),
+  r.add(fmt("6. Soak: %.0f receipts, every fault at %g%% per frame; tape and counters against the clean line's",
+            receipts, percent),
         std::string(passed ? "identical" : "NOT identical") +
             fmt("; %.0f calls, %.0f faults, %.0f resends; ", calls, static_cast<double>(faults),
                 static_cast<double>(resends)) +
@@ -254,8 +261,9 @@ void silentWaitLinux(const Settings& s, Report& r) {
   const double share = 100.0 * static_cast<double>(cpuSum) / static_cast<double>(wallSum);
   r.add("2b. CPU while waiting 1 s for a silent printer, Linux library: host process CPU / wall", fmt("%.4f%%", share),
         "<= 1%", share <= 1.0 ? "met" : "missed", true);
-  r.notes.push_back(detail + " (getrusage of the whole process: the waiting call, the idle responder and the "
-                             "sleeping main thread; the goal's figure is the 1 s windows together" +
+  r.notes.push_back(detail +
+                    " (getrusage of the whole process: the waiting call, the idle responder and the "
+                    "sleeping main thread; the goal's figure is the 1 s windows together" +
                     (s.quick ? std::string(")") : std::string("; the 3 s window holds five resends)")));
 }
 
@@ -288,7 +296,8 @@ std::string wineWait(const Settings& s, int port, int windowMs) {
 }  // namespace
 
 void silentWaitWine(const Settings& s, Report& r) {
-  const char* figure = "2c. CPU while waiting 1 s for a silent printer, Windows DLL under wine: host process CPU / wall";
+  const char* figure =
+      "2c. CPU while waiting 1 s for a silent printer, Windows DLL under wine: host process CPU / wall";
   if (s.windowsHost.empty() || s.windowsLibrary.empty() || s.winePrefix.empty()) {
     r.add(figure, "not run (no Windows build or no wine)", "<= 1%", "missed", true);
     return;
@@ -309,8 +318,8 @@ void silentWaitWine(const Settings& s, Report& r) {
   // runs, over their wall time, resolves 10 ms / runs s.
   const int runs = s.quick ? 3 : 20;
   int64_t cpuSum = 0, wallSum = 0;
-  std::string detail = "cpu, Windows DLL under wine (" + s.windowsLibrary +
-                       "), silent printer, process/call thread ms per run:";
+  std::string detail =
+      "cpu, Windows DLL under wine (" + s.windowsLibrary + "), silent printer, process/call thread ms per run:";
   bool ok = true;
   for (int i = 0; i < runs; ++i) {
     const std::string line = wineWait(s, port, 1000);
@@ -328,13 +337,15 @@ void silentWaitWine(const Settings& s, Report& r) {
   (void)!std::system(("WINEPREFIX='" + s.winePrefix + "' wineserver -k >/dev/null 2>&1").c_str());
   sim.stop();
   const double share = wallSum ? 100.0 * static_cast<double>(cpuSum) / static_cast<double>(wallSum) : 100.0;
-  r.add(figure, ok ? fmt("%.2f%% (%.0f ms CPU in %.1f s over %.0f runs)", share, cpuSum / 1e3, wallSum / 1e6, runs)
-                   : "run failed",
+  r.add(figure,
+        ok ? fmt("%.2f%% (%.0f ms CPU in %.1f s over %.0f runs)", share, cpuSum / 1e3, wallSum / 1e6, runs)
+           : "run failed",
         "<= 1%", ok && share <= 1.0 ? "met" : "missed", true);
-  r.notes.push_back(detail + fmt("; %.0f runs of 1 s, each a new process; GetProcessTimes counts whole 10 ms ticks under "
-                                 "wine, so one run reads 0 or 10 ms and the sum resolves %.2f%%; wineserver's own CPU "
-                                 "is not the host's",
-                                 runs, 1.0 / runs));
+  r.notes.push_back(detail +
+                    fmt("; %.0f runs of 1 s, each a new process; GetProcessTimes counts whole 10 ms ticks under "
+                        "wine, so one run reads 0 or 10 ms and the sum resolves %.2f%%; wineserver's own CPU "
+                        "is not the host's",
+                        runs, 1.0 / runs));
 }
 
 }  // namespace bench

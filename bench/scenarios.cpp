@@ -243,14 +243,14 @@ void exchangeOverhead(const Settings& s, Report& r) {
 
   const double ml = median(lib) / 1000.0, mb = median(raw) / 1000.0;
   const double ratio = ml / mb;
-  r.add("1. Exchange overhead: DirectIO / bare round trip (median)",
-        fmt("%.3f (%.1f us / %.1f us)", ratio, ml, mb), "<= 1.10", ratio <= 1.10 ? "met" : "missed");
-  r.notes.push_back(fmt("exchange: %.0f interleaved pairs; library p10/p50/p90 = %.1f/%.1f/%.1f us", rounds,
-                        percentile(lib, 0.1) / 1000, ml, percentile(lib, 0.9) / 1000) +
-                    fmt(", bare p10/p50/p90 = %.1f/%.1f/%.1f us", percentile(raw, 0.1) / 1000, mb,
-                        percentile(raw, 0.9) / 1000) +
-                    fmt(", median of per-pair ratios %.3f, library - bare at the median %.1f us",
-                        median(pairRatio) / 1000.0, ml - mb));
+  r.add("1. Exchange overhead: DirectIO / bare round trip (median)", fmt("%.3f (%.1f us / %.1f us)", ratio, ml, mb),
+        "<= 1.10", ratio <= 1.10 ? "met" : "missed");
+  r.notes.push_back(
+      fmt("exchange: %.0f interleaved pairs; library p10/p50/p90 = %.1f/%.1f/%.1f us", rounds,
+          percentile(lib, 0.1) / 1000, ml, percentile(lib, 0.9) / 1000) +
+      fmt(", bare p10/p50/p90 = %.1f/%.1f/%.1f us", percentile(raw, 0.1) / 1000, mb, percentile(raw, 0.9) / 1000) +
+      fmt(", median of per-pair ratios %.3f, library - bare at the median %.1f us", median(pairRatio) / 1000.0,
+          ml - mb));
 }
 
 // ---- 2. CPU while waiting ---------------------------------------------------------
@@ -281,9 +281,9 @@ void cpuWhileWaiting(const Settings& s, Report& r) {
     }
     const double share = 100.0 * static_cast<double>(cpu) / static_cast<double>(wall);
     worst = std::max(worst, share);
-    detail += fmt(" answer after %.0f ms", c.delayMs) + (c.synMs ? fmt(" with SYN every %.0f ms", c.synMs) : "") +
-              fmt(": %.1f us CPU per call, %.4f%% of wall time (%.0f calls);", cpu / 1000.0 / c.repeats, share,
-                  c.repeats);
+    detail +=
+        fmt(" answer after %.0f ms", c.delayMs) + (c.synMs ? fmt(" with SYN every %.0f ms", c.synMs) : "") +
+        fmt(": %.1f us CPU per call, %.4f%% of wall time (%.0f calls);", cpu / 1000.0 / c.repeats, share, c.repeats);
   }
   responder.setDelay(0, 0);
   r.add("2. CPU while waiting: calling thread CPU / wall (worst case)", fmt("%.4f%%", worst), "<= 1%",
@@ -357,8 +357,9 @@ void reportLineCase(const LineCase& c, const PacedSide& host, const PacedSide& b
   r.notes.push_back(fmt("receipts at %.0f baud (", c.baud) + how +
                     fmt("): %.0f receipts, %.0f bytes each both ways; all together %.4f of the line time, ", c.count,
                         static_cast<double>(host.bytes) / c.count, host.seconds / limit) +
-                    fmt("%.1f ms over it per receipt, per-receipt ratios %.3f..%.3f; ", (host.seconds - limit) * 1000 / c.count,
-                        percentile(host.ratios, 0) / 1000.0, percentile(host.ratios, 1) / 1000.0) +
+                    fmt("%.1f ms over it per receipt, per-receipt ratios %.3f..%.3f; ",
+                        (host.seconds - limit) * 1000 / c.count, percentile(host.ratios, 0) / 1000.0,
+                        percentile(host.ratios, 1) / 1000.0) +
                     fmt("the bare client replaying the same frames on a twin: %.4f of its line time, %.1f ms over it",
                         bare.seconds / bareLimit, (bare.seconds - bareLimit) * 1000 / c.count) +
                     (c.simPaces || realtime ? "" : "; the line ran without real-time priority"));
@@ -399,8 +400,8 @@ void receiptsOverLine(const Settings& s, const LineCase& c, Report& r) {
   const uint64_t simBytes = (sim.bytesReceived() - simIn0) + (sim.bytesSent() - simOut0);
   if (!ok) r.notes.push_back("receipts: a call or a replayed exchange failed over the line");
   if (simBytes != hostSide.bytes)
-    r.notes.push_back("receipts: the line and the simulator counted different bytes (" + std::to_string(hostSide.bytes) +
-                      " / " + std::to_string(simBytes) + ")");
+    r.notes.push_back("receipts: the line and the simulator counted different bytes (" +
+                      std::to_string(hostSide.bytes) + " / " + std::to_string(simBytes) + ")");
   reportLineCase(c, hostSide, bareSide, line.realtime(), r);
   line.stop();
   twinLine.stop();

@@ -126,8 +126,7 @@ void AnswerReader::endFrame() {
   uint32_t sum = sum_ - kEnd;
   for (int k = 2; k < 6; ++k) sum -= tail_[k];
   bool checksumOk = true;
-  for (int k = 0; k < 4; ++k)
-    checksumOk = checksumOk && tail_[2 + k] == 0x30 + ((sum >> (12 - 4 * k)) & 0x0F);
+  for (int k = 0; k < 4; ++k) checksumOk = checksumOk && tail_[2 + k] == 0x30 + ((sum >> (12 - 4 * k)) & 0x0F);
   whole_ = checksumOk && buffer_[1] == static_cast<uint8_t>(endData + 0x20);
   state_ = State::Frame;
 }

@@ -85,9 +85,9 @@ class AnswerReader {
 
   uint8_t buffer_[kCapacity];
   size_t stored_ = 0;
-  size_t length_ = 0;    // bytes of the current frame so far, 0 = between frames
-  uint32_t sum_ = 0;     // of the frame's bytes after its 0x01
-  uint8_t tail_[6] = {}; // the frame's last six bytes, newest last
+  size_t length_ = 0;     // bytes of the current frame so far, 0 = between frames
+  uint32_t sum_ = 0;      // of the frame's bytes after its 0x01
+  uint8_t tail_[6] = {};  // the frame's last six bytes, newest last
   int skipped_ = 0;
   uint32_t syns_ = 0;
   uint32_t noise_ = 0;

@@ -28,9 +28,14 @@ constexpr uint32_t kSynRunOverNoise = 3;
 // began.
 class Exchange {
  public:
-  Exchange(SerialPort& port, Clock& clock, const Timings& timings, frame::AnswerReader& reader,
-           const uint8_t* request, size_t size, bool anyCommand)
-      : port_(port), clock_(clock), timings_(timings), reader_(reader), request_(request), size_(size),
+  Exchange(SerialPort& port, Clock& clock, const Timings& timings, frame::AnswerReader& reader, const uint8_t* request,
+           size_t size, bool anyCommand)
+      : port_(port),
+        clock_(clock),
+        timings_(timings),
+        reader_(reader),
+        request_(request),
+        size_(size),
         anyCommand_(anyCommand) {}
 
   // Writes the request and reads until the answer is in the reader (true)
@@ -51,7 +56,7 @@ class Exchange {
   frame::AnswerReader& reader_;
   const uint8_t* request_;
   size_t size_;
-  int resends_ = -1;        // the first write is not a resend
+  int resends_ = -1;         // the first write is not a resend
   uint64_t firstWrite_ = 0;  // when the first write began
   uint64_t deadBound_ = 0;   // how long a printer that shows no life is given
   uint64_t lastSend_ = 0;    // when the last write had left the port

@@ -65,7 +65,6 @@ class SerialPort {
   virtual int readSome(uint8_t* buffer, size_t capacity, uint32_t timeoutMs) = 0;
 };
 
-
 // The backend of this operating system.
 std::unique_ptr<SerialPort> createSystemSerialPort();
 

@@ -36,9 +36,9 @@ bool speedCode(uint32_t baud, speed_t* code) {
     speed_t code;
   };
   static const Rate kRates[] = {
-      {50, B50},           {75, B75},           {110, B110},         {134, B134},       {150, B150},
-      {200, B200},         {300, B300},         {600, B600},         {1200, B1200},     {1800, B1800},
-      {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},   {38400, B38400},
+      {50, B50},           {75, B75},     {110, B110},   {134, B134},     {150, B150},
+      {200, B200},         {300, B300},   {600, B600},   {1200, B1200},   {1800, B1800},
+      {2400, B2400},       {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
 #ifdef B57600
       {57600, B57600},
 #endif
@@ -140,14 +140,11 @@ OpenFailure fromErrno(int error) {
     case EIO:  // a serial node with no hardware behind it
       return OpenFailure::Missing;
     case EBUSY:
-    case EWOULDBLOCK:
-      return OpenFailure::Busy;
+    case EWOULDBLOCK: return OpenFailure::Busy;
     case EACCES:
     case EPERM:
-    case EROFS:
-      return OpenFailure::Denied;
-    default:
-      return OpenFailure::Other;
+    case EROFS: return OpenFailure::Denied;
+    default: return OpenFailure::Other;
   }
 }
 

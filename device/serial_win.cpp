@@ -20,13 +20,10 @@ OpenFailure fromSystemError(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-      return OpenFailure::Missing;
+    case ERROR_INVALID_NAME: return OpenFailure::Missing;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return OpenFailure::Busy;
-    default:
-      return OpenFailure::Other;
+    case ERROR_SHARING_VIOLATION: return OpenFailure::Busy;
+    default: return OpenFailure::Other;
   }
 }
 

@@ -27,7 +27,6 @@ std::string SettingDevice(const DriverSettings& settings) {
 
 namespace {
 
-
 // Makes `port` the current port and asks the printer for its identity;
 // false, with everything as it was and the port closed, when it gives none.
 bool identify(CommandContext& context, SerialPort& port, uint32_t speed, const std::u16string& incoming,
@@ -158,8 +157,9 @@ Outcome DeviceTest(CommandContext& context, Out description, Out second) {
   context.send(code::kReport, PasswordField(context.driver().settings, "1;"));
 
   bool passed = context.accepted();
-  std::u16string text = passed ? std::u16string(kTestPassed)
-                               : std::u16string(kTestFailed) + context.errorCodeText() + std::u16string(context.errorMessage());
+  std::u16string text =
+      passed ? std::u16string(kTestPassed)
+             : std::u16string(kTestFailed) + context.errorCodeText() + std::u16string(context.errorMessage());
   context.closePort(*port);
   context.pauseAfterClose();
   Outcome outcome = verdict(text, passed);

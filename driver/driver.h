@@ -88,8 +88,8 @@ using Id = const std::u16string&;
 Outcome OpenShift(CommandContext& context, Id id);
 Outcome OpenCheck(CommandContext& context, Id id, bool fiscal, bool refund, bool cancelOpen, Out receiptNumber,
                   Out shiftNumber);
-Outcome PrintFiscalString(CommandContext& context, Id id, const std::u16string& name, Arg quantity, Arg price,
-                          Arg sum, Arg department, Arg vatRate);
+Outcome PrintFiscalString(CommandContext& context, Id id, const std::u16string& name, Arg quantity, Arg price, Arg sum,
+                          Arg department, Arg vatRate);
 Outcome PrintNonFiscalString(CommandContext& context, Id id, const std::u16string& text);
 Outcome PrintBarCode(CommandContext& context, Id id, const std::u16string& type, const std::u16string& barcode);
 Outcome CloseCheck(CommandContext& context, Id id, Arg cash, Arg nonCash1, Arg nonCash2, Arg nonCash3);

@@ -20,7 +20,9 @@ Outcome sendFixed(CommandContext& context, Id id, uint8_t code, std::string_view
 
 // DDMMYY, as the periodic report by dates takes its dates.
 std::string shortDate(const CalendarDate& date) {
-  auto two = [](int32_t n) { return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; };
+  auto two = [](int32_t n) {
+    return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+  };
   return two(date.day) + two(date.month) + two(date.year % 100);
 }
 
@@ -109,7 +111,8 @@ Outcome GetLineLength(CommandContext& context, Id id, Out width) {
 }
 
 Outcome PrintPReportDate(CommandContext& context, Id id, CalendarDate first, CalendarDate last, bool detailed) {
-  return sendFixed(context, id, code::kPeriodicByDate, shortDate(first) + ";" + shortDate(last) + ";" + mode(detailed) + ";");
+  return sendFixed(context, id, code::kPeriodicByDate,
+                   shortDate(first) + ";" + shortDate(last) + ";" + mode(detailed) + ";");
 }
 
 Outcome PrintPReportNumber(CommandContext& context, Id id, int32_t first, int32_t last, bool detailed) {

@@ -61,9 +61,8 @@ bool readAmounts(const LineArgs& args, FiscalLine& line) {
   double quantity = 0, price = 0, sum = 0;
   int32_t department = 0;
   bool read = args.quantity.real(quantity) && args.price.real(price) && args.sum.real(sum) &&
-              args.department.integer(department) &&
-              ToFixed(quantity, 3, line.quantityMilli) && ToFixed(price, 2, line.priceCents) &&
-              ToFixed(sum, 2, line.sumCents);
+              args.department.integer(department) && ToFixed(quantity, 3, line.quantityMilli) &&
+              ToFixed(price, 2, line.priceCents) && ToFixed(sum, 2, line.sumCents);
   line.department = department;
   bool fits = line.priceCents == 0 || line.quantityMilli <= std::numeric_limits<int64_t>::max() / line.priceCents;
   return read && fits && line.quantityMilli > 0 && line.priceCents >= 0 && line.sumCents >= 0 && department >= 0 &&
@@ -117,12 +116,14 @@ bool FindArticle(CommandContext& context, const FiscalLine& line, uint32_t& code
     if (SendStandard(context, code::kProgramArticleLong, record)) return true;
     if (!refusedWith(context, kArticleExists)) return false;
   }
-  why = DriverErrorText(u"Нет свободного кода товара для «" + WideFromAnsi(line.name) + u"»", DriverError::ArticleCodes);
+  why =
+      DriverErrorText(u"Нет свободного кода товара для «" + WideFromAnsi(line.name) + u"»", DriverError::ArticleCodes);
   return false;
 }
 
 bool SellLine(CommandContext& context, const FiscalLine& line, uint32_t code) {
-  std::string sale = DecimalText(code) + ";" + FixedText(line.quantityMilli, 3) + ";" + FixedText(line.priceCents, 2) + ";";
+  std::string sale =
+      DecimalText(code) + ";" + FixedText(line.quantityMilli, 3) + ";" + FixedText(line.priceCents, 2) + ";";
   if (!SendStandard(context, code::kSale, sale)) return false;
   // A discount takes a positive amount off the line, a surcharge a negative one.
   int64_t off = line.printerCents() - line.sumCents;

@@ -47,7 +47,8 @@ std::u16string PortLabel(const DriverSettings& settings, const std::string& devi
 std::u16string PortFailureText(PortProblem problem, std::u16string_view label) {
   if (label.empty()) return u"Порт не задан: 00FF";
   for (const ProblemText& t : kTexts) {
-    if (t.problem == problem) return std::u16string(t.before).append(label).append(t.after).append(u": ").append(t.code);
+    if (t.problem == problem)
+      return std::u16string(t.before).append(label).append(t.after).append(u": ").append(t.code);
   }
   return std::u16string();
 }

@@ -36,8 +36,7 @@ bool openDocument(CommandContext& context, Kind kind) {
 
 // The receipt number is the open command's answer field 0; the printer
 // tells no shift number there, so that output keeps what the caller passed.
-Outcome OpenCheck(CommandContext& context, Id id, bool fiscal, bool refund, bool cancelOpen, Out receiptNumber,
-                  Out) {
+Outcome OpenCheck(CommandContext& context, Id id, bool fiscal, bool refund, bool cancelOpen, Out receiptNumber, Out) {
   if (!DeviceKnown(context, id)) return NotConnected();
   if (auto refused = SettingsRefused(context, {u"Password"})) return *refused;
   Kind kind = !fiscal ? Kind::NonFiscal : refund ? Kind::Refund : Kind::Sale;
@@ -53,8 +52,8 @@ Outcome OpenCheck(CommandContext& context, Id id, bool fiscal, bool refund, bool
   return Verdict(context);
 }
 
-Outcome PrintFiscalString(CommandContext& context, Id id, const std::u16string& name, Arg quantity, Arg price,
-                          Arg sum, Arg department, Arg vatRate) {
+Outcome PrintFiscalString(CommandContext& context, Id id, const std::u16string& name, Arg quantity, Arg price, Arg sum,
+                          Arg department, Arg vatRate) {
   if (!DeviceKnown(context, id)) return NotConnected();
   if (auto refused = SettingsRefused(context, {u"Password", u"TaxGroups", u"Department"})) return *refused;
   FiscalLine line;

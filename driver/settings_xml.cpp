@@ -51,7 +51,9 @@ std::u16string choiceItems(const Labels& labels, size_t count) {
 
 std::u16string settingsXml() {
   std::u16string xml(kSettingsTemplate);
-  auto put = [&xml](std::u16string_view mark, const std::u16string& items) { xml.replace(xml.find(mark), mark.size(), items); };
+  auto put = [&xml](std::u16string_view mark, const std::u16string& items) {
+    xml.replace(xml.find(mark), mark.size(), items);
+  };
   put(u"%PORTS%", choiceItems([](size_t i) { return std::string(kFormPorts[i]); }, kFormPortCount));
   put(u"%SPEEDS%", choiceItems([](size_t i) { return std::to_string(kFormSpeeds[i]); }, std::size(kFormSpeeds)));
   return xml;

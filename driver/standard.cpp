@@ -25,7 +25,8 @@ Outcome Failure(CommandContext& context, std::u16string reason) {
 bool SendStandard(CommandContext& context, uint8_t code, std::string_view rest) {
   std::string data = PasswordField(context.driver().settings, rest);
   if (data.size() > kMaxDataField || !SendableDataField(data)) {
-    context.setDriverError(DriverErrorText(u"Текст слишком длинный или содержит недопустимый символ", DriverError::Text));
+    context.setDriverError(
+        DriverErrorText(u"Текст слишком длинный или содержит недопустимый символ", DriverError::Text));
     return false;
   }
   context.send(code, data);
@@ -68,9 +69,9 @@ bool ReadPayments(const std::array<Arg, 1 + kNonCashSums>& sums, Payments& payme
 }
 
 std::u16string ShortPaymentText(int64_t paid, int64_t due) {
-  return DriverErrorText(u"Оплата " + WideFromAnsi(FixedText(paid, 2)) + u" меньше суммы чека " +
-                             WideFromAnsi(FixedText(due, 2)),
-                         DriverError::ShortPayment);
+  return DriverErrorText(
+      u"Оплата " + WideFromAnsi(FixedText(paid, 2)) + u" меньше суммы чека " + WideFromAnsi(FixedText(due, 2)),
+      DriverError::ShortPayment);
 }
 
 // A zero sum is never sent: the printer reads a payment of 0 as "all that is

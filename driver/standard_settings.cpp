@@ -10,7 +10,7 @@
 namespace ostrel::driver {
 namespace {
 
-constexpr int32_t kMaxGroup = 99;       // tax groups, departments and payment types are two digits at most
+constexpr int32_t kMaxGroup = 99;  // tax groups, departments and payment types are two digits at most
 constexpr size_t kMaxPasswordLength = 20;
 
 bool blank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -194,8 +194,8 @@ SettingOutcome SetStandardSetting(DriverSettings& settings, std::u16string_view 
 
 std::u16string RefusedSetting(const DriverSettings& settings, std::u16string_view name) {
   for (const auto& [refusedName, why] : settings.refused) {
-    if (refusedName == name) return DriverErrorText(u"Неверное значение параметра " + refusedName + u": " + why,
-                                                    DriverError::Setting);
+    if (refusedName == name)
+      return DriverErrorText(u"Неверное значение параметра " + refusedName + u": " + why, DriverError::Setting);
   }
   return {};
 }

@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if (reader->state() != State::NeedMore) {
         // A second answer into the same slots replaces the first completely.
-        if (in.remaining_bytes() % 2) reader->reset(); else reader->next();
+        if (in.remaining_bytes() % 2)
+          reader->reset();
+        else
+          reader->next();
       } else {
         check(at == piece.size());
       }

@@ -83,8 +83,8 @@ std::u16string text(FuzzedDataProvider& in) {
 }
 
 double real(FuzzedDataProvider& in) {
-  static const double kSpecial[] = {0.0, -0.0, 0.5, 1e300, -1e300, 2147483648.0, -2147483649.0, 1.0 / 0.0,
-                                    -1.0 / 0.0, 0.0 / 0.0, 4.9e-324, 12345.678};
+  static const double kSpecial[] = {0.0,           -0.0,      0.5,        1e300,     -1e300,   2147483648.0,
+                                    -2147483649.0, 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0, 4.9e-324, 12345.678};
   if (in.ConsumeBool()) return kSpecial[in.ConsumeIntegralInRange<size_t>(0, sizeof kSpecial / sizeof kSpecial[0] - 1)];
   return static_cast<double>(in.ConsumeIntegral<int64_t>()) / (in.ConsumeBool() ? 1.0 : 100.0);
 }
@@ -169,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(counter && counter->integer >= 0 && counter->integer <= ostrel::kMaxAnswerFields, "Counter out of range");
     for (int64_t i = 0; i < counter->integer; ++i) {
       auto item = c.callFunc(retItem, {Value::text_(u""), Value::i4(static_cast<int32_t>(i))});
-      check(item.ok && item.result.text.size() < ostrel::kAnswerSlotSize, "answer field longer than an answer slot holds");
+      check(item.ok && item.result.text.size() < ostrel::kAnswerSlotSize,
+            "answer field longer than an answer slot holds");
     }
     c.getProperty(u"ErrorDescription");
     c.getProperty(u"LastCmd");

@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
       }
     }
     write(dir + "/dispatch/answer" + std::to_string(i),
-          tail(port, {static_cast<uint8_t>(port.size() >> 8), static_cast<uint8_t>(port.size() & 0xFF),
-                      28, 1, 0, 1,   // method 26, function, no arguments, defaults
-                      4, 0, 0, 1})); // method 2, procedure, no arguments, defaults
+          tail(port, {static_cast<uint8_t>(port.size() >> 8), static_cast<uint8_t>(port.size() & 0xFF), 28, 1, 0,
+                      1,              // method 26, function, no arguments, defaults
+                      4, 0, 0, 1}));  // method 2, procedure, no arguments, defaults
   }
   std::vector<Bytes> requests = {
       datecs_sim::encodeRequest(0x21, 128, "482915;"),

@@ -38,12 +38,13 @@ Outcome TotalByCash(CommandContext& context, const std::u16string& password, con
       !FormatDataField("%s;0;%s;", {pw, AnsiFromWide(amount)}, kMaxDataField, fields.payment))
     return Outcome::Refused();
   context.setLastCmd(amount);
-  pay(context, fields, [](uint8_t state) { return state == 1 || state == 2; }, code::kCashPayment);
+  pay(
+      context, fields, [](uint8_t state) { return state == 1 || state == 2; }, code::kCashPayment);
   return Outcome::Answer();
 }
 
-Outcome TotalByCard(CommandContext& context, const std::u16string& password, int32_t type,
-                    const std::u16string& amount, const std::u16string& text) {
+Outcome TotalByCard(CommandContext& context, const std::u16string& password, int32_t type, const std::u16string& amount,
+                    const std::u16string& text) {
   PaymentFields fields;
   std::string pw = AnsiFromWide(password);
   if (!FormatDataField("%s;%i;%s;%s;", {pw, type, AnsiFromWide(amount), AnsiFromWide(text)}, kMaxDataField,
@@ -51,7 +52,8 @@ Outcome TotalByCard(CommandContext& context, const std::u16string& password, int
       !statusAndTotal(pw, fields))
     return Outcome::Refused();
   context.setLastCmd(password);
-  pay(context, fields, [](uint8_t state) { return state == 2; }, code::kCardPayment);
+  pay(
+      context, fields, [](uint8_t state) { return state == 2; }, code::kCardPayment);
   return Outcome::Answer();
 }
 

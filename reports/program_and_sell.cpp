@@ -47,7 +47,8 @@ struct Article {
 
 bool buildRecord(const Record& r, const Article& a, uint32_t code, std::string& out) {
   const auto& t = a.texts;
-  return FormatDataField(r.format, {a.password, static_cast<int64_t>(code), a.name, a.number1, a.number2, t[0], t[1], t[2], t[3]},
+  return FormatDataField(r.format,
+                         {a.password, static_cast<int64_t>(code), a.name, a.number1, a.number2, t[0], t[1], t[2], t[3]},
                          kMaxDataField, out);
 }
 

@@ -185,14 +185,16 @@ std::vector<cli::Option> lineOptions(Setup& setup) {
       chance("--drop-answer", u.dropAnswer),
       chance("--garbage", u.garbage),
       chance("--stale", u.stale),
-      {"--faults", "", true, [&u](const std::string& v) {
+      {"--faults", "", true,
+       [&u](const std::string& v) {
          double p = 0;
          if (!toPercent(v, p)) return false;
          u = datecs_sim::Unreliable::everyFault(p, u.seed, u.delayMs);
          return true;
        }},
       {"--delay-ms", "", true, [&u](const std::string& v) { return toInt(v, u.delayMs) && u.delayMs >= 0; }},
-      {"--seed", "", true, [&u](const std::string& v) {
+      {"--seed", "", true,
+       [&u](const std::string& v) {
          int seed = 0;
          bool ok = toInt(v, seed) && seed >= 0;
          u.seed = static_cast<uint32_t>(seed);
@@ -212,7 +214,8 @@ std::vector<cli::Option> optionTable(Setup& setup, bool& help) {
       {"--slow", "", false, [&](const std::string&) { return o.instant = false, true; }},
       {"--link", "", true, [&](const std::string& v) { return o.link = v, true; }},
       {"--tape", "", true, [&](const std::string& v) { return setup.tapePath = v, true; }},
-      {"--baud", "", true, [&](const std::string& v) {
+      {"--baud", "", true,
+       [&](const std::string& v) {
          int b = 0;
          bool ok = toInt(v, b) && b >= 0;
          o.baud = static_cast<uint32_t>(b);
@@ -220,7 +223,8 @@ std::vector<cli::Option> optionTable(Setup& setup, bool& help) {
        }},
       {"--serial", "", true, [&](const std::string& v) { return o.serial = v, true; }},
       {"--default-code", "", true, [&](const std::string& v) { return o.defaultCode = v, v.size() == 4; }},
-      {"--busy", "", true, [&](const std::string& v) {
+      {"--busy", "", true,
+       [&](const std::string& v) {
          auto p = parts(v);
          int cmd = 0, ms = 0;
          bool ok = p.size() == 2 && toInt(p[0], cmd) && toInt(p[1], ms);
@@ -247,9 +251,15 @@ std::vector<cli::Option> optionTable(Setup& setup, bool& help) {
 void reportFaults(const datecs_sim::Simulator& sim) {
   using F = datecs_sim::Fault;
   const std::pair<F::Kind, const char*> kinds[] = {
-      {F::FlipRequest, "flip-request"}, {F::FlipAnswer, "flip-answer"}, {F::DropRequest, "drop-request"},
-      {F::DropAnswer, "drop-answer"},   {F::Nak, "nak"},                {F::Delay, "delay"},
-      {F::JunkBefore, "garbage"},       {F::Stale, "stale"},            {F::Silence, "silence"},
+      {F::FlipRequest, "flip-request"},
+      {F::FlipAnswer, "flip-answer"},
+      {F::DropRequest, "drop-request"},
+      {F::DropAnswer, "drop-answer"},
+      {F::Nak, "nak"},
+      {F::Delay, "delay"},
+      {F::JunkBefore, "garbage"},
+      {F::Stale, "stale"},
+      {F::Silence, "silence"},
   };
   std::string line;
   for (const auto& [kind, name] : kinds)

@@ -142,7 +142,8 @@ Outcome Printer::goodsReport() {
   for (const auto& kv : articles_) {
     const Article& a = kv.second;
     if (a.soldMilli == 0 && a.soldCents == 0) continue;
-    print(std::to_string(a.code) + " " + a.name + "  " + formatFixed(a.soldMilli, 3) + " = " + formatFixed(a.soldCents, 2));
+    print(std::to_string(a.code) + " " + a.name + "  " + formatFixed(a.soldMilli, 3) + " = " +
+          formatFixed(a.soldCents, 2));
   }
   print("END OF GOODS REPORT");
   return Outcome{};

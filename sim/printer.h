@@ -22,9 +22,9 @@ struct Article {
   std::string name;
   std::vector<std::string> fields;  // as programmed, after the code: name, n1, n2, t1, t2[, t3, t4]
   bool longRecord = false;
-  int taxGroup = 0;                 // number 1 as programmed: the group its sales are taxed in
-  int department = 0;               // number 2 as programmed: the department its sales go to
-  int64_t soldMilli = 0;            // quantity sold since the last Z report
+  int taxGroup = 0;       // number 1 as programmed: the group its sales are taxed in
+  int department = 0;     // number 2 as programmed: the department its sales go to
+  int64_t soldMilli = 0;  // quantity sold since the last Z report
   int64_t soldCents = 0;
 };
 
@@ -61,9 +61,9 @@ struct ZRecord {
 struct PrinterState {
   bool shiftOpen = false;
   ReceiptKind receipt = ReceiptKind::None;
-  int receiptState = 0;  // low nibble of status byte 2
+  int receiptState = 0;                                                     // low nibble of status byte 2
   int64_t cash = 0, sales = 0, refunds = 0, deposits = 0, withdrawals = 0;  // hundredths
-  int lastReceipt = 0;   // number of the last closed fiscal receipt
+  int lastReceipt = 0;                                                      // number of the last closed fiscal receipt
   int zReports = 0;
   int64_t receiptTotal = 0, receiptPaid = 0;
   size_t articles = 0;
@@ -225,7 +225,7 @@ class Printer {
   int opNumber_ = 0;
   std::vector<Item> items_;
   int64_t paid_ = 0, cashIn_ = 0, change_ = 0;  // cashIn_: cash taken (sale) or given (refund)
-  std::map<int, int64_t> cardPaid_;            // the open receipt's card payments by type
+  std::map<int, int64_t> cardPaid_;             // the open receipt's card payments by type
   int64_t pendingDeposit_ = 0, pendingWithdrawal_ = 0;
   std::vector<std::string> receiptLines_;
 

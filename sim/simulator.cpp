@@ -297,9 +297,12 @@ const Fault* findKind(const std::vector<Fault>& faults, Fault::Kind kind) {
 // Adds the faults the unreliable line draws for one frame. Under the lock.
 void Simulator::drawFaults(std::vector<Fault>& faults) {
   const std::pair<Fault::Kind, double> chances[] = {
-      {Fault::DropRequest, unreliable_.dropRequest}, {Fault::Nak, unreliable_.nak},
-      {Fault::DropAnswer, unreliable_.dropAnswer},   {Fault::FlipAnswer, unreliable_.flipAnswer},
-      {Fault::Delay, unreliable_.delay},             {Fault::JunkBefore, unreliable_.garbage},
+      {Fault::DropRequest, unreliable_.dropRequest},
+      {Fault::Nak, unreliable_.nak},
+      {Fault::DropAnswer, unreliable_.dropAnswer},
+      {Fault::FlipAnswer, unreliable_.flipAnswer},
+      {Fault::Delay, unreliable_.delay},
+      {Fault::JunkBefore, unreliable_.garbage},
       {Fault::Stale, unreliable_.stale},
   };
   std::uniform_real_distribution<double> percent(0.0, 100.0);
@@ -407,12 +410,14 @@ void Simulator::handle(const Request& request) {
     auto t0 = Clock::now();
     const int step = options_.synIntervalMs > 0 ? options_.synIntervalMs : 60;
     for (int at = step; at < busyMs; at += step) {
-      auto wait = std::chrono::duration_cast<std::chrono::microseconds>(t0 + std::chrono::milliseconds(at) -
-                                                                        Clock::now()).count();
+      auto wait =
+          std::chrono::duration_cast<std::chrono::microseconds>(t0 + std::chrono::milliseconds(at) - Clock::now())
+              .count();
       if (!pauseUs(wait) || !sendBytes(&kSyn, 1)) return;
     }
-    auto wait = std::chrono::duration_cast<std::chrono::microseconds>(t0 + std::chrono::milliseconds(busyMs) -
-                                                                      Clock::now()).count();
+    auto wait =
+        std::chrono::duration_cast<std::chrono::microseconds>(t0 + std::chrono::milliseconds(busyMs) - Clock::now())
+            .count();
     if (!pauseUs(wait)) return;
   }
   if (findKind(faults, Fault::DropAnswer)) return;

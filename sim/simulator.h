@@ -23,15 +23,15 @@ namespace datecs_sim {
 
 struct Fault {
   enum Kind {
-    Silence,    // no answer at all, to the request or to its repeats; not carried out
-    Nak,        // a NAK byte instead of the answer; not carried out
-    JunkBefore, // `bytes` (or a default run of junk) just before the answer
-    Split,      // the answer in `pieces` pieces, `delayMs` apart (default 30)
-    SynStorm,   // SYN bytes back to back for `delayMs` before the answer
-    Oversized,  // `bytes` as the raw answer, or a generated hostile answer
-    ErrorCode,  // answer `errorCode` without fields; not carried out
-    Delay,      // `delayMs` of silence before the answer
-    Hangup,     // close the pty master: the port vanishes mid-exchange
+    Silence,      // no answer at all, to the request or to its repeats; not carried out
+    Nak,          // a NAK byte instead of the answer; not carried out
+    JunkBefore,   // `bytes` (or a default run of junk) just before the answer
+    Split,        // the answer in `pieces` pieces, `delayMs` apart (default 30)
+    SynStorm,     // SYN bytes back to back for `delayMs` before the answer
+    Oversized,    // `bytes` as the raw answer, or a generated hostile answer
+    ErrorCode,    // answer `errorCode` without fields; not carried out
+    Delay,        // `delayMs` of silence before the answer
+    Hangup,       // close the pty master: the port vanishes mid-exchange
     DropRequest,  // this one frame is lost on the way in: no answer, not carried out
     DropAnswer,   // carried out (and remembered for a repeat), the answer lost on the way out
     FlipRequest,  // bit `bit` of the next frame received is flipped before it is decoded
@@ -64,8 +64,7 @@ std::vector<uint8_t> hostileAnswer(uint8_t seq, uint8_t command, int fields, int
 // here come on top of the injected ones.
 struct Unreliable {
   uint32_t seed = 1;
-  double flipRequest = 0, flipAnswer = 0, dropRequest = 0, dropAnswer = 0, nak = 0, delay = 0, garbage = 0,
-         stale = 0;
+  double flipRequest = 0, flipAnswer = 0, dropRequest = 0, dropAnswer = 0, nak = 0, delay = 0, garbage = 0, stale = 0;
   int delayMs = 150;  // Delay: longer than the host's resend interval
 
   // The same chance for every fault.
@@ -89,12 +88,12 @@ struct Noise {
 uint8_t clockSequenceByte(int64_t seconds);
 
 struct Options {
-  std::string link;  // symlink to the slave path, optional
-  uint32_t baud = 0; // pace sent bytes at 10 bits per byte; 0 = instant
+  std::string link;   // symlink to the slave path, optional
+  uint32_t baud = 0;  // pace sent bytes at 10 bits per byte; 0 = instant
   std::string serial = "DT000001";
   int synIntervalMs = 60;
-  bool instant = true;  // false: reports and copies take time (SYN while busy)
-  std::string defaultCode = "0002";  // answer to commands the printer does not know
+  bool instant = true;                             // false: reports and copies take time (SYN while busy)
+  std::string defaultCode = "0002";                // answer to commands the printer does not know
   std::function<void(const std::string&)> onTape;  // each printed line, as printed
   // When 0x20 to 0x7E: the printer starts with this sequence byte as the one
   // it served last, with an answer "0000" to `rememberCommand` in memory.

@@ -34,9 +34,7 @@ static DWORD WINAPI wait_for_answer(LPVOID unused) {
   return 0;
 }
 
-static uint64_t filetime_us(FILETIME t) {
-  return ((((uint64_t)t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10u;
-}
+static uint64_t filetime_us(FILETIME t) { return ((((uint64_t)t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10u; }
 
 static void process_times(uint64_t* user, uint64_t* kernel) {
   FILETIME created, ended, k, u;

@@ -56,9 +56,9 @@ TEST_F(Model, WholeSaleThenZ) {
   ASSERT_EQ(close.code, "0000");
   EXPECT_EQ(close.fields.at(0), "1");
 
-  for (const char* line : {"SALE RECEIPT No 1", "Milk  2.500 x 10.50 = 26.25", "Bread  1.000 x 3.00 = 3.00",
-                           "DISCOUNT 10.00% = -0.30", "TOTAL 28.95", "CASH 40.00", "CHANGE 11.05",
-                           "END OF RECEIPT No 1"})
+  for (const char* line :
+       {"SALE RECEIPT No 1", "Milk  2.500 x 10.50 = 26.25", "Bread  1.000 x 3.00 = 3.00", "DISCOUNT 10.00% = -0.30",
+        "TOTAL 28.95", "CASH 40.00", "CHANGE 11.05", "END OF RECEIPT No 1"})
     EXPECT_TRUE(onTape(line)) << line;
   EXPECT_EQ(run(224, "3;0;0;").fields, std::vector<std::string>{"28.95"});
   EXPECT_EQ(run(224, "2;0;0;").fields, (std::vector<std::string>{"28.95", "0.00"}));
@@ -118,9 +118,9 @@ TEST_F(Model, ReceiptStatesReadByTheHost) {
   };
   ok(36, "9;Salt;0;1;00;;");
   const Step steps[] = {
-      {96, "", 1, 5},          {97, "hello;", 1, 5},   {101, ";", 0, 0},       {99, "1;1;0;", 2, 1},
-      {100, "9;1;1.00;", 2, 2}, {109, "1;", 2, 3},     {120, "1;1.00;REF;", 2, 3}, {101, ";", 0, 0},
-      {99, "1;1;1;", 3, 1},     {107, "0;", 0, 0},     {99, "1;1;2;", 4, 7},   {107, "0;", 0, 0},
+      {96, "", 1, 5},           {97, "hello;", 1, 5}, {101, ";", 0, 0},           {99, "1;1;0;", 2, 1},
+      {100, "9;1;1.00;", 2, 2}, {109, "1;", 2, 3},    {120, "1;1.00;REF;", 2, 3}, {101, ";", 0, 0},
+      {99, "1;1;1;", 3, 1},     {107, "0;", 0, 0},    {99, "1;1;2;", 4, 7},       {107, "0;", 0, 0},
   };
   for (const auto& s : steps) {
     ASSERT_EQ(run(s.cmd, s.rest).code, "0000") << int(s.cmd) << " " << s.rest;

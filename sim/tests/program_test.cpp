@@ -203,8 +203,8 @@ TEST(Program, EveryFaultIsRecoveredByResendingTheSameFrame) {
       for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
         ASSERT_TRUE(line.send(comment(seq, text)));
         datecs_sim::Answer a;
-        answered = datecs_sim::decodeAnswer(PtyLine::frameOf(line.readAnswer(150)), a) && a.checksumOk &&
-                   a.lengthOk && a.seq == seq && a.command == 97 && a.code == "0000";
+        answered = datecs_sim::decodeAnswer(PtyLine::frameOf(line.readAnswer(150)), a) && a.checksumOk && a.lengthOk &&
+                   a.seq == seq && a.command == 97 && a.code == "0000";
       }
       ASSERT_TRUE(answered) << text;
       // What a delayed answer or a stale frame left behind is not the next one's.
@@ -246,8 +246,8 @@ TEST(Program, RememberPrimesTheLastServedFrame) {
 
 TEST(Program, RefusesBadFaultValues) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--drop-answer", "101"}, {"--faults", "x"},        {"--nak", "-1%"},     {"--delay-ms", "-5"},
-      {"--seed", "y"},          {"--remember", "31"},     {"--remember", "127"}, {"--remember", "now:256"},
+      {"--drop-answer", "101"}, {"--faults", "x"},    {"--nak", "-1%"},      {"--delay-ms", "-5"},
+      {"--seed", "y"},          {"--remember", "31"}, {"--remember", "127"}, {"--remember", "now:256"},
       {"--remember", "later"},  {"--stale"},
   };
   for (const auto& args : bad) EXPECT_EQ(exitStatus(args), 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");

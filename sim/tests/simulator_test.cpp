@@ -174,7 +174,8 @@ TEST_F(OnPty, FaultsOneByOne) {
          EXPECT_GE(ms, 95);
          size_t syns = std::find(got.begin(), got.end(), kStart) - got.begin();
          EXPECT_GE(syns, 100u);
-         EXPECT_TRUE(std::all_of(got.begin(), got.begin() + static_cast<long>(syns), [](uint8_t b) { return b == kSyn; }));
+         EXPECT_TRUE(
+             std::all_of(got.begin(), got.begin() + static_cast<long>(syns), [](uint8_t b) { return b == kSyn; }));
        }},
       {"oversized", big,
        [](OnPty&, const std::vector<uint8_t>& got, long) {
@@ -187,7 +188,9 @@ TEST_F(OnPty, FaultsOneByOne) {
          EXPECT_TRUE(a.checksumOk);
        }},
       {"custom raw answer", custom,
-       [](OnPty&, const std::vector<uint8_t>& got, long) { EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3})); }},
+       [](OnPty&, const std::vector<uint8_t>& got, long) {
+         EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3}));
+       }},
       {"error code", err,
        [](OnPty&, const std::vector<uint8_t>& got, long) {
          Answer a;
@@ -274,38 +277,46 @@ TEST_F(OnPty, LineFaultsRecoverByTheRepeatAndRunOnce) {
     std::function<void(const Bytes& first, long ms, uint8_t seq, bool ranAlready)> check;
   };
   const Case cases[] = {
-      {"drop request", Fault::DropRequest, [](const Bytes& got, long, uint8_t, bool ran) {
+      {"drop request", Fault::DropRequest,
+       [](const Bytes& got, long, uint8_t, bool ran) {
          EXPECT_TRUE(got.empty());
          EXPECT_FALSE(ran);
        }},
-      {"drop answer", Fault::DropAnswer, [](const Bytes& got, long, uint8_t, bool ran) {
+      {"drop answer", Fault::DropAnswer,
+       [](const Bytes& got, long, uint8_t, bool ran) {
          EXPECT_TRUE(got.empty());
          EXPECT_TRUE(ran);
        }},
-      {"nak", Fault::Nak, [](const Bytes& got, long, uint8_t, bool ran) {
+      {"nak", Fault::Nak,
+       [](const Bytes& got, long, uint8_t, bool ran) {
          EXPECT_EQ(got, Bytes{kNak});
          EXPECT_FALSE(ran);
        }},
-      {"flip a request bit", Fault::FlipRequest, [](const Bytes& got, long, uint8_t, bool ran) {
+      {"flip a request bit", Fault::FlipRequest,
+       [](const Bytes& got, long, uint8_t, bool ran) {
          EXPECT_EQ(got, Bytes{kNak});  // the printer's checksum test catches it
          EXPECT_FALSE(ran);
        }},
-      {"flip an answer bit", Fault::FlipAnswer, [](const Bytes& got, long, uint8_t, bool ran) {
+      {"flip an answer bit", Fault::FlipAnswer,
+       [](const Bytes& got, long, uint8_t, bool ran) {
          Answer a;
          EXPECT_FALSE(decodeAnswer(PtyLine::frameOf(got), a) && a.checksumOk && a.lengthOk);
          EXPECT_TRUE(ran);
        }},
-      {"delay", Fault::Delay, [](const Bytes& got, long ms, uint8_t, bool ran) {
+      {"delay", Fault::Delay,
+       [](const Bytes& got, long ms, uint8_t, bool ran) {
          EXPECT_GE(ms, 110);
          EXPECT_EQ(framesIn(got).size(), 1u);
          EXPECT_TRUE(ran);
        }},
-      {"garbage", Fault::JunkBefore, [](const Bytes& got, long, uint8_t, bool ran) {
+      {"garbage", Fault::JunkBefore,
+       [](const Bytes& got, long, uint8_t, bool ran) {
          ASSERT_FALSE(got.empty());
          EXPECT_NE(got[0], kStart);
          EXPECT_TRUE(ran);
        }},
-      {"stale answer first", Fault::Stale, [](const Bytes& got, long, uint8_t seq, bool ran) {
+      {"stale answer first", Fault::Stale,
+       [](const Bytes& got, long, uint8_t seq, bool ran) {
          auto frames = framesIn(got);
          ASSERT_EQ(frames.size(), 2u);
          Answer stale, ours;
@@ -440,9 +451,7 @@ TEST_F(OnPty, HangupClosesThePort) {
   EXPECT_FALSE(line->send(encodeRequest(nextSeq(), 128, PW + ";")));
 }
 
-TEST_F(OnPty, UnknownCommandAnswersTheDefaultCode) {
-  EXPECT_EQ(call(250, "").code, "0002");
-}
+TEST_F(OnPty, UnknownCommandAnswersTheDefaultCode) { EXPECT_EQ(call(250, "").code, "0002"); }
 
 struct Paced : OnPty {
   void SetUp() override {

@@ -83,13 +83,15 @@ void expectSumsToCounters(const ShiftTurnover& t, int64_t sales, int64_t refunds
 TEST(Turnover, SalesCarryTheirArticlesTaxGroupAndDepartment) {
   Printer p;
   programArticles(p);
-  runSteps(p, {{code::kOpenReceipt, "1;1;0;"}, {code::kSale, "1;2;1.50;"}, {code::kSale, "2;1;2.00;"},
+  runSteps(p, {{code::kOpenReceipt, "1;1;0;"},
+               {code::kSale, "1;2;1.50;"},
+               {code::kSale, "2;1;2.00;"},
                {code::kSale, "3;1;0.50;"}});
   const auto t = p.tape();
-  for (const auto& pair : std::vector<std::pair<std::string, std::string>>{
-           {"Bread  2.000 x 1.50 = 3.00", "TAX GROUP 1 DEPARTMENT 1"},
-           {"Milk  1.000 x 2.00 = 2.00", "TAX GROUP 2 DEPARTMENT 3"},
-           {"Water  1.000 x 0.50 = 0.50", "TAX GROUP 4 DEPARTMENT 2"}}) {
+  for (const auto& pair :
+       std::vector<std::pair<std::string, std::string>>{{"Bread  2.000 x 1.50 = 3.00", "TAX GROUP 1 DEPARTMENT 1"},
+                                                        {"Milk  1.000 x 2.00 = 2.00", "TAX GROUP 2 DEPARTMENT 3"},
+                                                        {"Water  1.000 x 0.50 = 0.50", "TAX GROUP 4 DEPARTMENT 2"}}) {
     auto sale = std::find(t.begin(), t.end(), pair.first);
     ASSERT_NE(sale, t.end()) << pair.first;
     ASSERT_NE(sale + 1, t.end());
@@ -118,27 +120,42 @@ TEST(Turnover, XThenZReportsTotalByTaxGroupAndPayment) {
   };
   const std::vector<Case> cases = {
       {"two groups, cash with change",
-       receipt("0", {{code::kSale, "1;2;1.50;"}, {code::kSale, "2;1;2.00;"}, {code::kTotal, "1;"},
+       receipt("0", {{code::kSale, "1;2;1.50;"},
+                     {code::kSale, "2;1;2.00;"},
+                     {code::kTotal, "1;"},
                      {code::kCashPayment, "0;10.00;"}}),
        {{{1, {300, 0}}, {2, {200, 0}}}, {500, 0}, {}}},
       {"a discount and a surcharge on lines, paid by card type 2",
-       receipt("0", {{code::kSale, "1;1;10.00;"}, {code::kDiscountArticle, "1.00;"}, {code::kSale, "2;1;5.00;"},
-                     {code::kDiscountPercentArticle, "-10.00;"}, {code::kTotal, "1;"},
+       receipt("0", {{code::kSale, "1;1;10.00;"},
+                     {code::kDiscountArticle, "1.00;"},
+                     {code::kSale, "2;1;5.00;"},
+                     {code::kDiscountPercentArticle, "-10.00;"},
+                     {code::kTotal, "1;"},
                      {code::kCardPayment, "2;0;;"}}),
        {{{1, {900, 0}}, {2, {550, 0}}}, {0, 0}, {{2, {1450, 0}}}}},
       // 1.00 off 30.00 falls 0.33 on the 10.00 line and 0.67 on the 20.00 one.
       {"a discount on the subtotal shared out, card and cash",
-       receipt("0", {{code::kSale, "1;1;10.00;"}, {code::kSale, "2;1;20.00;"}, {code::kDiscountSubtotal, "1.00;"},
-                     {code::kTotal, "1;"}, {code::kCardPayment, "1;10.00;;"}, {code::kCashPayment, "0;;"}}),
+       receipt("0", {{code::kSale, "1;1;10.00;"},
+                     {code::kSale, "2;1;20.00;"},
+                     {code::kDiscountSubtotal, "1.00;"},
+                     {code::kTotal, "1;"},
+                     {code::kCardPayment, "1;10.00;;"},
+                     {code::kCashPayment, "0;;"}}),
        {{{1, {967, 0}}, {2, {1933, 0}}}, {1900, 0}, {{1, {1000, 0}}}}},
       {"a surcharge on the subtotal in percent",
-       receipt("0", {{code::kSale, "3;3;1.00;"}, {code::kSale, "1;1;1.00;"},
-                     {code::kDiscountPercentSubtotal, "-10.00;"}, {code::kTotal, "1;"}, {code::kCashPayment, "0;4.40;"}}),
+       receipt("0", {{code::kSale, "3;3;1.00;"},
+                     {code::kSale, "1;1;1.00;"},
+                     {code::kDiscountPercentSubtotal, "-10.00;"},
+                     {code::kTotal, "1;"},
+                     {code::kCashPayment, "0;4.40;"}}),
        {{{1, {110, 0}}, {4, {330, 0}}}, {440, 0}, {}}},
       {"refunds by group and by payment",
        concat(receipt("0", {{code::kSale, "3;1;30.00;"}, {code::kTotal, "1;"}, {code::kCashPayment, "0;;"}}),
-              receipt("1", {{code::kSale, "1;1;5.00;"}, {code::kSale, "2;1;4.00;"}, {code::kTotal, "1;"},
-                            {code::kCashPayment, "0;5.00;"}, {code::kCardPayment, "3;;;"}})),
+              receipt("1", {{code::kSale, "1;1;5.00;"},
+                            {code::kSale, "2;1;4.00;"},
+                            {code::kTotal, "1;"},
+                            {code::kCashPayment, "0;5.00;"},
+                            {code::kCardPayment, "3;;;"}})),
        {{{1, {0, 500}}, {2, {0, 400}}, {4, {3000, 0}}}, {3000, 500}, {{3, {0, 400}}}}},
       {"a cancelled receipt counts nothing",
        concat(concat(open, {{code::kSale, "2;1;7.00;"}, {code::kCancelReceipt, "0;"}}),

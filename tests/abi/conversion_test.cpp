@@ -88,7 +88,7 @@ TEST_F(Conversion, TextParameterTakesTextsAndNumbers) {
 
 TEST_F(Conversion, TextParameterRefusesOtherTypes) {
   Value cases[] = {Value::boolean_(true), Value::boolean_(false), Value::date(45000.5), blob(), iface(), pstr(),
-                   nullValue(), Value::error(5)};
+                   nullValue(),           Value::error(5)};
   for (const Value& arg : cases) {
     SCOPED_TRACE(arg.toString());
     EXPECT_EQ(run(u"PrintXReportL", {arg}), std::nullopt);
@@ -106,11 +106,9 @@ TEST_F(Conversion, TextParameterRefusesOtherTypes) {
 // accepted call shows it in LastCmd and a refused one leaves the marker.
 TEST_F(Conversion, IntegerAndByteParametersTakeIntegralValues) {
   Value accepted[] = {
-      Value::i1(-5),        Value::i2(300),        Value::i4(-12),       Value::i8(12),
-      Value::ui1(200),      Value::ui2(12),        Value::ui4(12),       Value::ui8(12),
-      Value::int_(12),      Value::uint_(12),      Value::boolean_(true), Value::boolean_(false),
-      Value::empty(),       Value::r8(12.0),       Value::r8(-3.0),      text(u"12"),
-      text(u"-3"),
+      Value::i1(-5),  Value::i2(300),  Value::i4(-12),  Value::i8(12),    Value::ui1(200),       Value::ui2(12),
+      Value::ui4(12), Value::ui8(12),  Value::int_(12), Value::uint_(12), Value::boolean_(true), Value::boolean_(false),
+      Value::empty(), Value::r8(12.0), Value::r8(-3.0), text(u"12"),      text(u"-3"),
   };
   for (const Value& arg : accepted) {
     SCOPED_TRACE(arg.toString());
@@ -123,10 +121,9 @@ TEST_F(Conversion, IntegerAndByteParametersTakeIntegralValues) {
 
 TEST_F(Conversion, IntegerAndByteParametersRefuseEverythingElse) {
   Value refused[] = {
-      Value::r8(12.5),     Value::r8(-0.1),      Value::r8(1e10),   Value::r8(std::nan("")),
-      Value::r8(INFINITY), text(u"abc"),         text(u"12abc"),    text(u"1.5"),
-      Value::date(45000.0), blob(),              iface(),           pstr(),
-      nullValue(),
+      Value::r8(12.5), Value::r8(-0.1), Value::r8(1e10), Value::r8(std::nan("")), Value::r8(INFINITY),
+      text(u"abc"),    text(u"12abc"),  text(u"1.5"),    Value::date(45000.0),    blob(),
+      iface(),         pstr(),          nullValue(),
   };
   for (const Value& arg : refused) {
     SCOPED_TRACE(arg.toString());

@@ -23,13 +23,15 @@ std::string defaultText(Component& c, long method, long param) {
   raw.fill(0x5A);
   RawVariant before = raw;
   if (!c.getParamDefValue(method, param, &raw))
-    return raw.type() == layout::VT_EMPTY ? "no default" : std::string("no default, type left ") + layout::typeName(raw.type());
+    return raw.type() == layout::VT_EMPTY ? "no default"
+                                          : std::string("no default, type left ") + layout::typeName(raw.type());
   std::vector<std::string> problems;
   Value got = Value::fromRaw(raw, &c.memory(), &problems);
   for (const std::string& p : problems) ADD_FAILURE() << p;
   if (raw.type() == layout::VT_PWSTR) c.memory().release(raw.pointer());
   // Only the type is set when the value bytes stay as the host passed them.
-  if (std::memcmp(raw.bytes, before.bytes, layout::kCbElementsOffset) == 0) return std::string(layout::typeName(raw.type())) + " only";
+  if (std::memcmp(raw.bytes, before.bytes, layout::kCbElementsOffset) == 0)
+    return std::string(layout::typeName(raw.type())) + " only";
   return got.toString();
 }
 
@@ -56,7 +58,8 @@ std::string readFile(const std::string& path) {
 std::vector<std::u16string> names(Component& c, bool property, long language) {
   std::vector<std::u16string> out;
   long n = property ? c.getNProps() : c.getNMethods();
-  for (long i = 0; i < n; ++i) out.push_back((property ? c.propName(i, language) : c.methodName(i, language)).value_or(u""));
+  for (long i = 0; i < n; ++i)
+    out.push_back((property ? c.propName(i, language) : c.methodName(i, language)).value_or(u""));
   return out;
 }
 
@@ -98,8 +101,8 @@ TEST_F(RegistryTest, NumericDefaultsAreReadAtTheirFullWidth) {
     long method, param;
     Value expected;
   } cases[] = {
-      {0, 0, Value::ui1(1)},       {0, 1, Value::ui4(115200)}, {43, 4, Value::ui4(0)},
-      {44, 2, Value::r8(1.0)},     {44, 6, Value::r8(0.0)},    {53, 1, Value::i4(0)},
+      {0, 0, Value::ui1(1)},           {0, 1, Value::ui4(115200)},     {43, 4, Value::ui4(0)},
+      {44, 2, Value::r8(1.0)},         {44, 6, Value::r8(0.0)},        {53, 1, Value::i4(0)},
       {43, 1, Value::boolean_(false)}, {54, 3, Value::boolean_(true)},
   };
   for (const Case& k : cases) {
@@ -117,15 +120,24 @@ TEST_F(RegistryTest, LookupsAreExactAndEnglishComesFirst) {
     std::u16string name;
     long expected;
   } cases[] = {
-      {false, u"ЗакрытьЧек", 13},        {false, u"CloseCheck", 47},
-      {false, u"ПолучитьПараметры", 63}, {false, u"GetCommandParams", 70},
-      {true, u"Команда", 3},             {false, u"Команда", 2},
-      {true, u"port", -1},               {true, u"PORT", -1},
-      {false, u"openport", -1},          {false, u"OpenPort ", -1},
-      {false, u" OpenPort", -1},         {false, u"OpenPor", -1},
-      {false, u"OpenPortX", -1},         {false, u"", -1},
-      {true, u"", -1},                   {true, u"OpenPort", -1},
-      {false, u"Port", -1},              {false, u"закрытьЧек", -1},
+      {false, u"ЗакрытьЧек", 13},
+      {false, u"CloseCheck", 47},
+      {false, u"ПолучитьПараметры", 63},
+      {false, u"GetCommandParams", 70},
+      {true, u"Команда", 3},
+      {false, u"Команда", 2},
+      {true, u"port", -1},
+      {true, u"PORT", -1},
+      {false, u"openport", -1},
+      {false, u"OpenPort ", -1},
+      {false, u" OpenPort", -1},
+      {false, u"OpenPor", -1},
+      {false, u"OpenPortX", -1},
+      {false, u"", -1},
+      {true, u"", -1},
+      {true, u"OpenPort", -1},
+      {false, u"Port", -1},
+      {false, u"закрытьЧек", -1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(utf8(k.name));

@@ -44,8 +44,11 @@ const std::vector<FrameCase>& frameCases() {
       {u"PrintComment", {}, 97, "482915;;", u""},
       {u"PrintComment", {T(u"482915"), T(u"a;b")}, 97, "482915;a;b;", u"a;b"},
       {u"PrintBarCodeL", {}, 113, "482915;1;2;1;0;;", u""},
-      {u"PrintBarCodeL", {T(u"482915"), I(1), I(2), I(1), I(0), T(u"4607123456780")}, 113,
-       "482915;1;2;1;0;4607123456780;", u"4607123456780"},
+      {u"PrintBarCodeL",
+       {T(u"482915"), I(1), I(2), I(1), I(0), T(u"4607123456780")},
+       113,
+       "482915;1;2;1;0;4607123456780;",
+       u"4607123456780"},
       {u"PrintQRcode", {T(u"482915"), T(u"ABC")}, 228, "482915;ABC;4;", u"482915"},
       {u"QRInfo", {T(u"482915"), I(3), T(u"info")}, 229, "482915;3;info;", u"482915"},
       {u"ReadQRExt", {}, 230, "482915;", u"482915"},
@@ -65,16 +68,22 @@ const std::vector<FrameCase>& frameCases() {
       {u"PrintZReportL", {}, 161, "482915;0;", u"482915"},
       {u"PrintXReportL", {T(u"")}, 161, ";1;", u""},
       {u"PeriodicReportByDate", {}, 162, "482915;010116;010116;0;", u"482915"},
-      {u"PeriodicReportByDate", {T(u"482915"), T(u"01012016"), T(u"31122021"), I(0)}, 162,
-       "482915;010116;311221;0;", u"482915"},
+      {u"PeriodicReportByDate",
+       {T(u"482915"), T(u"01012016"), T(u"31122021"), I(0)},
+       162,
+       "482915;010116;311221;0;",
+       u"482915"},
       {u"PeriodicReportByNum", {T(u"482915"), I(5), I(12), I(1)}, 163, "482915;5;12;1;", u"482915"},
       {u"PeriodicReportByNum", {T(u"482915"), I(-5), I(0), I(0)}, 163, "482915;-5;0;0;", u"482915"},
       {u"CopyReceipt", {T(u"482915"), I(57)}, 235, "482915;57;57;", u"482915"},
       {u"PrintGoodsReport", {T(u"482915"), I(1), I(0)}, 164, "482915;1;0;", u"482915"},
       // articles
       {u"ProgramArticle", {}, 36, "482915;1;;0;1;00;;", u"482915"},
-      {u"ProgramArticle", {T(u"482915"), T(u"007"), T(u"Milk"), I(5), I(1), T(u"00"), T(u"x")}, 36,
-       "482915;007;Milk;5;1;00;x;", u"482915"},
+      {u"ProgramArticle",
+       {T(u"482915"), T(u"007"), T(u"Milk"), I(5), I(1), T(u"00"), T(u"x")},
+       36,
+       "482915;007;Milk;5;1;00;x;",
+       u"482915"},
       {u"ProgramArticleNew", {}, 87, "482915;1;;0;1;00;;;;", u"482915"},
       {u"ReadArticulCod", {T(u"482915"), I(178855)}, 89, "482915;178855;", u"482915"},
       // operators, parameters, network
@@ -158,13 +167,13 @@ TEST_F(Printer, TooLongDataFieldIsRefusedAndNothingChanges) {
   };
   std::u16string t90(90, u'x'), t91(91, u'x'), t189(189, u'y'), t190(190, u'y');
   const Case cases[] = {
-      {u"PrintComment", {T(u"482915"), T(t90)}, true},    // 98 characters
-      {u"PrintComment", {T(u"482915"), T(t91)}, true},    // 99
-      {u"PrintComment", {T(u"482915"), T(t91 + u"x")}, false},  // 100
-      {u"SellArticul", {T(u"482915"), T(t189), T(u""), T(u"")}, true},  // 199
+      {u"PrintComment", {T(u"482915"), T(t90)}, true},                   // 98 characters
+      {u"PrintComment", {T(u"482915"), T(t91)}, true},                   // 99
+      {u"PrintComment", {T(u"482915"), T(t91 + u"x")}, false},           // 100
+      {u"SellArticul", {T(u"482915"), T(t189), T(u""), T(u"")}, true},   // 199
       {u"SellArticul", {T(u"482915"), T(t190), T(u""), T(u"")}, false},  // 200
-      {u"PrintXReportL", {T(std::u16string(96, u'1'))}, true},  // 99
-      {u"PrintXReportL", {T(std::u16string(97, u'1'))}, false},  // 100
+      {u"PrintXReportL", {T(std::u16string(96, u'1'))}, true},           // 99
+      {u"PrintXReportL", {T(std::u16string(97, u'1'))}, false},          // 100
       {u"DirectIO", {T(u"482915"), I(0x80), T(std::u16string(192, u'z'))}, true},
       {u"DirectIO", {T(u"482915"), I(0x80), T(std::u16string(193, u'z'))}, false},
   };
@@ -185,7 +194,10 @@ TEST_F(Printer, TooLongDataFieldIsRefusedAndNothingChanges) {
 // start another command at the printer: such a call is refused.
 TEST_F(Printer, FrameControlBytesInTextsAreRefused) {
   connect();
-  const std::u16string texts[] = {u"a\x01" u"b", u"a\x03", u"\x04", u"x\x05y", u"\x01\x2C\x20\x45\x05"};
+  const std::u16string texts[] = {
+      u"a\x01"
+      u"b",
+      u"a\x03", u"\x04", u"x\x05y", u"\x01\x2C\x20\x45\x05"};
   for (const auto& text : texts) {
     EXPECT_FALSE(proc(u"PrintComment", {T(u"482915"), T(text)}).ok);
     EXPECT_FALSE(proc(u"DirectIO", {T(u"482915"), I(0x61), T(text)}).ok);
@@ -201,7 +213,9 @@ TEST_F(Printer, TextsGoOutInTheCodePage) {
   connect();
   proc(u"PrintComment", {T(u"482915"), T(u"Молоко €1 \U0001F600")});
   // Windows-1251: М=CC о=EE л=EB к=EA; € is 0x88; the emoji is one "?".
-  EXPECT_EQ(lastSent().data, "482915;\xCC\xEE\xEB\xEE\xEA\xEE \x88" "1 ?;");
+  EXPECT_EQ(lastSent().data,
+            "482915;\xCC\xEE\xEB\xEE\xEA\xEE \x88"
+            "1 ?;");
 }
 
 }  // namespace

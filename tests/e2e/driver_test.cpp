@@ -78,7 +78,9 @@ TEST_F(Printer, StandardMethodsSendTheirFrames) {
       {u"PrintSoldReport", {T(id)}, 164, "482915;0;0;"},
       {u"PrintPReportNumber", {T(id), I(3), I(7), Value::boolean_(true)}, 163, "482915;3;7;1;"},
       {u"PrintPReportNumber", {T(id), I(1), I(2), Value::boolean_(false)}, 163, "482915;1;2;0;"},
-      {u"PrintPReportDate", {T(id), Value::date(45292.0), Value::date(45657.75), Value::boolean_(true)}, 162,
+      {u"PrintPReportDate",
+       {T(id), Value::date(45292.0), Value::date(45657.75), Value::boolean_(true)},
+       162,
        "482915;010124;311224;1;"},
       {u"PrintBarCode", {T(id), T(u"EAN13"), T(u"4823456789012")}, 113, "482915;50;2;1;1;4823456789012;"},
       {u"PrintBarCode", {T(id), T(u"CODE39"), T(u"ABC")}, 113, "482915;50;2;5;1;ABC;"},
@@ -101,7 +103,6 @@ TEST_F(Printer, StandardMethodsSendTheirFrames) {
   EXPECT_EQ(width.args[1].type, abihost::layout::VT_I4);
   EXPECT_EQ(width.args[1].integer, 48);
   EXPECT_EQ(lastSent().data, "482915;");
-
 }
 
 TEST_F(Printer, UnknownDeviceIsRefusedAndNothingIsSent) {
@@ -209,7 +210,7 @@ TEST_F(Printer, StandardMethodsAnswerWhatThePrinterDid) {
       EXPECT_TRUE(r.ok);
       EXPECT_EQ(r.result, Value::boolean_(outcome == Accepted));
       // The time-out message comes with the code the last answer left.
-      const std::string expected = outcome == Accepted  ? "Нет ошибки: 0000"
+      const std::string expected = outcome == Accepted ? "Нет ошибки: 0000"
                                    : outcome == Refused ? "Недостаточно свободного места для выполнения команды: 010B"
                                                         : kTimeoutPrefix;
       std::string error = lastError(*c);
@@ -368,7 +369,8 @@ TEST_F(Printer, DeviceTestReportsInItsOwnWords) {
   auto missing = func(u"DeviceTest", {T(u""), T(u"")});
   EXPECT_TRUE(missing.ok);
   EXPECT_EQ(missing.result, Value::boolean_(false));
-  EXPECT_EQ(utf8(missing.args[0].text), "Тест Устройства (X-отчет) - ошибка: не удалось открыть порт /dev/nonexistent-port");
+  EXPECT_EQ(utf8(missing.args[0].text),
+            "Тест Устройства (X-отчет) - ошибка: не удалось открыть порт /dev/nonexistent-port");
   EXPECT_EQ(lastError(*c), "Порт /dev/nonexistent-port не найден: 01FF");
 }
 
@@ -379,8 +381,8 @@ TEST_F(Printer, FormPortValuesNameLinuxDevices) {
     Value value;
     std::string device;
   } cases[] = {
-      {I(0), "/dev/ttyS0"},     {I(8), "/dev/ttyS8"},     {T(u"8"), "/dev/ttyS8"},  {T(u"COM9"), "/dev/ttyS8"},
-      {I(9), "/dev/ttyUSB0"},   {I(12), "/dev/ttyUSB3"},  {I(13), "/dev/ttyACM0"}, {I(16), "/dev/ttyACM3"},
+      {I(0), "/dev/ttyS0"},   {I(8), "/dev/ttyS8"},    {T(u"8"), "/dev/ttyS8"}, {T(u"COM9"), "/dev/ttyS8"},
+      {I(9), "/dev/ttyUSB0"}, {I(12), "/dev/ttyUSB3"}, {I(13), "/dev/ttyACM0"}, {I(16), "/dev/ttyACM3"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.device);

@@ -66,8 +66,7 @@ TEST_F(Printer, PaymentAfterASilentStatusRequestStillPays) {
 
 TEST_F(Printer, ProgramAndSellDerivesTheCodeAndSellsUnderIt) {
   connect();
-  auto r = proc(u"ProgSaleArticle",
-                {T(u"482915"), T(u"Milk"), I(5), I(1), T(u"00"), T(u""), T(u"2,5"), T(u"10,50")});
+  auto r = proc(u"ProgSaleArticle", {T(u"482915"), T(u"Milk"), I(5), I(1), T(u"00"), T(u""), T(u"2,5"), T(u"10,50")});
   EXPECT_TRUE(r.ok);
   auto frames = sent();
   ASSERT_EQ(commands(frames), (std::vector<uint8_t>{36, 100}));

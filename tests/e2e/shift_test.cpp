@@ -8,7 +8,8 @@ namespace e2e {
 namespace {
 
 bool tapeHas(const std::vector<std::string>& tape, const std::string& text) {
-  return std::any_of(tape.begin(), tape.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  return std::any_of(tape.begin(), tape.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 TEST_F(Printer, ShiftOfSaleRefundServiceAndZReport) {
@@ -27,8 +28,8 @@ TEST_F(Printer, ShiftOfSaleRefundServiceAndZReport) {
   // A sale: program and sell, discount, total, cash.
   proc(u"BegFiscalReceipt");
   EXPECT_EQ(ok(), "0000");
-  EXPECT_TRUE(proc(u"ProgSaleArticle",
-                   {T(u"482915"), T(u"Milk"), I(5), I(1), T(u"00"), T(u""), T(u"2,000"), T(u"10,50")}).ok);
+  EXPECT_TRUE(
+      proc(u"ProgSaleArticle", {T(u"482915"), T(u"Milk"), I(5), I(1), T(u"00"), T(u""), T(u"2,000"), T(u"10,50")}).ok);
   EXPECT_EQ(ok(), "0000");
   proc(u"DiscountAbsArt", {T(u"482915"), T(u"1.00")});
   EXPECT_EQ(ok(), "0000");

@@ -26,16 +26,16 @@ class StandardRoad : public Printer {
   }
   std::string lastError() { return utf8(func(u"GetLastError", {T(u"")}).args[0].text); }
   bool open(bool fiscal = true, bool refund = false, bool cancelOpen = true) {
-    auto r = func(u"OpenCheck", {T(id), Value::boolean_(fiscal), Value::boolean_(refund), Value::boolean_(cancelOpen),
-                                 I(0), I(0)});
+    auto r = func(u"OpenCheck",
+                  {T(id), Value::boolean_(fiscal), Value::boolean_(refund), Value::boolean_(cancelOpen), I(0), I(0)});
     EXPECT_TRUE(r.ok);
     receiptNumber = r.args.size() > 4 ? r.args[4].integer : -1;
     return r.result.boolean;
   }
   abihost::CallResult line(const std::u16string& name, double qty, double price, double sum, int32_t department,
                            Value vat) {
-    return func(u"PrintFiscalString", {T(id), T(name), Value::r8(qty), Value::r8(price), Value::r8(sum),
-                                       I(department), vat});
+    return func(u"PrintFiscalString",
+                {T(id), T(name), Value::r8(qty), Value::r8(price), Value::r8(sum), I(department), vat});
   }
   abihost::CallResult close(double cash, double card1 = 0, double card2 = 0, double card3 = 0) {
     return func(u"CloseCheck", {T(id), Value::r8(cash), Value::r8(card1), Value::r8(card2), Value::r8(card3)});
@@ -69,8 +69,8 @@ TEST_F(StandardRoad, ASaleReachesThePrinterLineByLine) {
   // The same article again is sold under its code without programming; a
   // surcharge where 1C's sum is above the product; "без НДС" as Неопределено.
   ASSERT_TRUE(line(u"Milk", 1, 10.5, 11, 0, Value::r8(20)).result.boolean);
-  EXPECT_EQ(frames(), (Frames{{89, "482915;" + code + ";"}, {100, "482915;" + code + ";1.000;10.50;"},
-                              {105, "482915;-0.50;"}}));
+  EXPECT_EQ(frames(),
+            (Frames{{89, "482915;" + code + ";"}, {100, "482915;" + code + ";1.000;10.50;"}, {105, "482915;-0.50;"}}));
   ASSERT_TRUE(line(u"Bread", 1.5, 4, 6, 3, Value::empty()).result.boolean);
   Frames bread = frames();
   ASSERT_EQ(bread.size(), 3u);
@@ -80,8 +80,11 @@ TEST_F(StandardRoad, ASaleReachesThePrinterLineByLine) {
   auto closed = close(22, 15);
   EXPECT_TRUE(closed.ok) << lastError();
   EXPECT_TRUE(closed.result.boolean) << lastError();
-  EXPECT_EQ(frames(), (Frames{{128, "482915;"}, {109, "482915;1;"}, {120, "482915;1;15.00;;"},
-                              {103, "482915;0;22.00;"}, {101, "482915;;"}}));
+  EXPECT_EQ(frames(), (Frames{{128, "482915;"},
+                              {109, "482915;1;"},
+                              {120, "482915;1;15.00;;"},
+                              {103, "482915;0;22.00;"},
+                              {101, "482915;;"}}));
   EXPECT_EQ(sim.state().sales, 3700);
   EXPECT_EQ(receiptState(), 0u);
 }
@@ -163,11 +166,15 @@ TEST_F(StandardRoad, SettingsShapeWhatIsSent) {
   } settings[] = {
       {u"TaxGroups", T(u"20=1; x=2"), false,
        "Неверное значение параметра TaxGroups: ставка «x» не число от 0 до 100 и не «-»: 08FF"},
-      {u"TaxGroups", T(u"20=1;20=2"), false, "Неверное значение параметра TaxGroups: ставка в паре «20=2» задана дважды: 08FF"},
-      {u"TaxGroups", T(u""), false, "Неверное значение параметра TaxGroups: не задано ни одной пары ставка=группа: 08FF"},
-      {u"NonCashTypes", T(u"1;2"), false, "Неверное значение параметра NonCashTypes: нужны три типа оплаты от 0 до 99 через «;»: 08FF"},
+      {u"TaxGroups", T(u"20=1;20=2"), false,
+       "Неверное значение параметра TaxGroups: ставка в паре «20=2» задана дважды: 08FF"},
+      {u"TaxGroups", T(u""), false,
+       "Неверное значение параметра TaxGroups: не задано ни одной пары ставка=группа: 08FF"},
+      {u"NonCashTypes", T(u"1;2"), false,
+       "Неверное значение параметра NonCashTypes: нужны три типа оплаты от 0 до 99 через «;»: 08FF"},
       {u"Department", I(0), false, "Неверное значение параметра Department: отдел не число от 1 до 99: 08FF"},
-      {u"Password", T(u"12;34"), false, "Неверное значение параметра Password: пароль пуст, длиннее 20 знаков или содержит «;»: 08FF"},
+      {u"Password", T(u"12;34"), false,
+       "Неверное значение параметра Password: пароль пуст, длиннее 20 знаков или содержит «;»: 08FF"},
       {u"TaxGroups", T(u" 20 = 7 ; 16,67=2; -=3 ;"), true, "Нет ошибки: 0000"},
       {u"NonCashTypes", T(u"4; 5; 6"), true, "Нет ошибки: 0000"},
       {u"Department", I(4), true, "Нет ошибки: 0000"},
@@ -206,7 +213,8 @@ TEST_F(StandardRoad, SettingsShapeWhatIsSent) {
 TEST_F(StandardRoad, ARefusedPasswordIsNotReplacedByTheOldOne) {
   ASSERT_TRUE(func(u"Close", {T(id)}).result.boolean);
   EXPECT_FALSE(func(u"SetParameter", {T(u"Password"), T(u"")}).result.boolean);
-  const std::string refused = "Неверное значение параметра Password: пароль пуст, длиннее 20 знаков или содержит «;»: 08FF";
+  const std::string refused =
+      "Неверное значение параметра Password: пароль пуст, длиннее 20 знаков или содержит «;»: 08FF";
   frames();
   auto opened = func(u"Open", {T(u"")});
   EXPECT_TRUE(opened.ok);
@@ -240,8 +248,9 @@ TEST_F(StandardRoad, ArticlesAreFoundOrProgrammedOnce) {
   ASSERT_TRUE(open());
   frames();
   ASSERT_TRUE(line(u"Salt", 3, 1, 3, 2, Value::r8(20)).result.boolean);
-  EXPECT_EQ(frames(), (Frames{{89, "482915;" + code + ";"}, {89, "482915;" + next + ";"},
-                              {100, "482915;" + next + ";3.000;1.00;"}}));
+  EXPECT_EQ(
+      frames(),
+      (Frames{{89, "482915;" + code + ";"}, {89, "482915;" + next + ";"}, {100, "482915;" + next + ";3.000;1.00;"}}));
 }
 
 // Values the printer must never see: the call answers false and nothing is

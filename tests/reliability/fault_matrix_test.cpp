@@ -47,32 +47,46 @@ const FaultCase kCases[] = {
     {"JunkBeforeTheFrame", make(Fault::JunkBefore), After::Answered, "0000", 9, 0},
     {"LongDelay", make(Fault::Delay, [](Fault& f) { f.delayMs = 2 * kSilenceLimitMs; }), After::TimedOut, "0103", 0,
      2 * kSilenceLimitMs},
-    {"ShortDelay", make(Fault::Delay, [](Fault& f) { f.delayMs = kSilenceLimitMs / 2; }), After::Answered, "0000", 9, 0},
+    {"ShortDelay", make(Fault::Delay, [](Fault& f) { f.delayMs = kSilenceLimitMs / 2; }), After::Answered, "0000", 9,
+     0},
     // Each piece restarts the silence limit: four pieces 300 ms apart take
     // longer than one limit and still make an answer.
-    {"SplitWithDelays", make(Fault::Split, [](Fault& f) {
-       f.pieces = 4;
-       f.delayMs = kSilenceLimitMs * 3 / 4;
-     }), After::Answered, "0000", 9, 0},
-    {"SplitBytewise", make(Fault::Split, [](Fault& f) {
-       f.pieces = 1000;
-       f.delayMs = 1;
-     }), After::Answered, "0000", 9, 0},
+    {"SplitWithDelays",
+     make(Fault::Split,
+          [](Fault& f) {
+            f.pieces = 4;
+            f.delayMs = kSilenceLimitMs * 3 / 4;
+          }),
+     After::Answered, "0000", 9, 0},
+    {"SplitBytewise",
+     make(Fault::Split,
+          [](Fault& f) {
+            f.pieces = 1000;
+            f.delayMs = 1;
+          }),
+     After::Answered, "0000", 9, 0},
     {"SynStormLongerThanTheLimit", make(Fault::SynStorm, [](Fault& f) { f.delayMs = 2 * kSilenceLimitMs; }),
      After::Answered, "0000", 9, 0},
     {"OversizedManyLongFields", make(Fault::Oversized), After::Answered, "0000", 20, 0},
-    {"OversizedHugeField", make(Fault::Oversized, [](Fault& f) {
-       f.fields = 2;
-       f.fieldLength = 4000;
-     }), After::Answered, "0000", 2, 0},
-    {"OversizedJunkEndingIn03", make(Fault::Oversized, [](Fault& f) {
-       f.bytes.assign(5000, 'x');
-       f.bytes[0] = 0x01;
-       f.bytes.back() = 0x03;
-     }), After::Answered, "0000", 9, 0},
+    {"OversizedHugeField",
+     make(Fault::Oversized,
+          [](Fault& f) {
+            f.fields = 2;
+            f.fieldLength = 4000;
+          }),
+     After::Answered, "0000", 2, 0},
+    {"OversizedJunkEndingIn03",
+     make(Fault::Oversized,
+          [](Fault& f) {
+            f.bytes.assign(5000, 'x');
+            f.bytes[0] = 0x01;
+            f.bytes.back() = 0x03;
+          }),
+     After::Answered, "0000", 9, 0},
     {"KnownErrorCode", make(Fault::ErrorCode, [](Fault& f) { f.errorCode = "0105"; }), After::Answered, "0105", 0, 0},
     {"UnknownErrorCode", make(Fault::ErrorCode, [](Fault& f) { f.errorCode = "9999"; }), After::Answered, "9999", 0, 0},
-    {"ErrorCodeOfLetters", make(Fault::ErrorCode, [](Fault& f) { f.errorCode = "ABCD"; }), After::Answered, "ABCD", 0, 0},
+    {"ErrorCodeOfLetters", make(Fault::ErrorCode, [](Fault& f) { f.errorCode = "ABCD"; }), After::Answered, "ABCD", 0,
+     0},
 };
 
 class FaultMatrix : public Printer, public ::testing::WithParamInterface<FaultCase> {

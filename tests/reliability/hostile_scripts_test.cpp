@@ -37,8 +37,7 @@ class HostileScripts : public Printer {
 
   // One hostile call and the checks every call must pass. `marks` is the
   // length of the run of kMark the arguments hold (0 for none).
-  void attempt(long method, bool function, const std::vector<Value>& args, const std::string& what,
-               size_t marks = 0) {
+  void attempt(long method, bool function, const std::vector<Value>& args, const std::string& what, size_t marks = 0) {
     ensureConnected();
     sim.clearRequests();
     abihost::CallResult r = function ? c->callFunc(method, args) : c->callProc(method, args);
@@ -51,8 +50,8 @@ class HostileScripts : public Printer {
       // A call the component refuses sends nothing; one that fails after
       // sending failed on the printer's word: an error code, or no answer.
       const bool printerRefused = utf8(propText(u"ErrorCode")) != "0000" || propNumber(u"Counter") == 0;
-      EXPECT_TRUE(printerRefused) << where << ": answered false after command " << int(requests.back().command)
-                                  << " \"" << requests.back().data << "\" succeeded";
+      EXPECT_TRUE(printerRefused) << where << ": answered false after command " << int(requests.back().command) << " \""
+                                  << requests.back().data << "\" succeeded";
     }
     for (const auto& request : requests) {
       EXPECT_EQ(request.data.find('\0'), std::string::npos) << where << ": a NUL byte sent";
@@ -74,7 +73,7 @@ class HostileScripts : public Printer {
 // Values of the types no parameter takes.
 std::vector<Value> wrongTypes() {
   static int object = 0;
-  std::vector<Value> out = {Value::null(), Value::pstr("1"), Value::blob("1"), Value::interface_(&object),
+  std::vector<Value> out = {Value::null(),   Value::pstr("1"), Value::blob("1"), Value::interface_(&object),
                             Value::error(1), Value::date(1.0)};
   for (int type : {int(L::VT_TM), int(L::VT_VARIANT), int(L::VT_HRESULT), int(L::VT_CLSID), 99}) {
     Value v;
@@ -117,8 +116,7 @@ TEST_F(HostileScripts, TextsOfEdgeLengthsInEachPosition) {
         for (size_t length : {0, 98, 99, 100, 199, 200, 10000}) {
           std::vector<Value> args = defaults(m);
           args[static_cast<size_t>(i)] = T(std::u16string(length, kMark));
-          attempt(m, function, args, "with " + std::to_string(length) + " characters at " + std::to_string(i),
-                  length);
+          attempt(m, function, args, "with " + std::to_string(length) + " characters at " + std::to_string(i), length);
         }
       }
     }
@@ -127,12 +125,12 @@ TEST_F(HostileScripts, TextsOfEdgeLengthsInEachPosition) {
 
 TEST_F(HostileScripts, TextsOutsideTheCodePageInEachPosition) {
   const std::u16string texts[] = {
-      u"\xD83D\xDE00",                     // a surrogate pair (one character outside the BMP)
-      u"a\xD800z",                         // a lone high surrogate
-      u"a\xDC00z",                         // a lone low surrogate
-      u"\xDC00\xD800",                     // a reversed pair
-      u"中文 ½ ∑",                          // characters Windows-1251 has no byte for
-      u"€№ЁёЇїҐґ",                         // characters it has
+      u"\xD83D\xDE00",  // a surrogate pair (one character outside the BMP)
+      u"a\xD800z",      // a lone high surrogate
+      u"a\xDC00z",      // a lone low surrogate
+      u"\xDC00\xD800",  // a reversed pair
+      u"中文 ½ ∑",      // characters Windows-1251 has no byte for
+      u"€№ЁёЇїҐґ",      // characters it has
       std::u16string(150, u'\xD83D') + std::u16string(150, u'\xDE00'),
   };
   for (long m = 0; m < c->getNMethods(); ++m) {
@@ -155,8 +153,8 @@ TEST_F(HostileScripts, OverLongDataFieldsAreRefusedWithoutSending) {
     const char16_t* method;
     std::vector<Value> args;
   };
-  const std::u16string fits(192, u'Q');   // "482915;" + 192 = 199
-  const std::u16string over(193, u'Q');   // 200
+  const std::u16string fits(192, u'Q');  // "482915;" + 192 = 199
+  const std::u16string over(193, u'Q');  // 200
   const Case cases[] = {
       {u"DirectIO", {T(u"482915"), I(74), T(over)}},
       {u"PrintComment", {T(u"482915"), T(over)}},

@@ -57,8 +57,8 @@ class Till {
     const long n = c_->findMethod(name);
     const auto start = std::chrono::steady_clock::now();
     const bool ok = c_->callProc(n, c_->withDefaults(n, std::move(args))).ok;
-    const long took = static_cast<long>(
-        std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start).count());
+    const long took =
+        static_cast<long>(std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start).count());
     day_.longestCallMs = std::max(day_.longestCallMs, took);
     ++day_.calls;
     const std::string code = utf8(c_->getProperty(u"ErrorCode")->text);
@@ -111,8 +111,7 @@ class Till {
     }
     call(u"PrintXReportL");
     ++day_.reports;
-    day_.totalMs = static_cast<long>(
-        std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start).count());
+    day_.totalMs = static_cast<long>(std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start).count());
     return day_;
   }
 
@@ -157,10 +156,14 @@ TEST_F(Printer, SoakThroughAnUnreliableLineLosesNothing) {
   uint64_t faults = 0;
   std::string byKind;
   const std::pair<Fault::Kind, const char*> kinds[] = {
-      {Fault::FlipRequest, "flip-request"}, {Fault::FlipAnswer, "flip-answer"},
-      {Fault::DropRequest, "drop-request"}, {Fault::DropAnswer, "drop-answer"},
-      {Fault::Nak, "nak"},                  {Fault::Delay, "delay"},
-      {Fault::JunkBefore, "garbage"},       {Fault::Stale, "stale"},
+      {Fault::FlipRequest, "flip-request"},
+      {Fault::FlipAnswer, "flip-answer"},
+      {Fault::DropRequest, "drop-request"},
+      {Fault::DropAnswer, "drop-answer"},
+      {Fault::Nak, "nak"},
+      {Fault::Delay, "delay"},
+      {Fault::JunkBefore, "garbage"},
+      {Fault::Stale, "stale"},
   };
   for (const auto& [kind, name] : kinds) {
     faults += sim.injected(kind);
@@ -171,9 +174,8 @@ TEST_F(Printer, SoakThroughAnUnreliableLineLosesNothing) {
       "soak: %d receipts, %d cash in, %d cash out, %d X reports, %d calls; %.1f%% per fault; %llu faults (%s), "
       "%llu resends seen by the printer; clean %ld ms, unreliable %ld ms (%.1f ms a receipt more); longest call "
       "%ld ms (clean %ld ms, bound %ld ms)\n",
-      day.receipts, day.cashIns, day.cashOuts, day.reports, day.calls, percent,
-      static_cast<unsigned long long>(faults), byKind.c_str() + 1, static_cast<unsigned long long>(sim.repeats()),
-      reference.totalMs, day.totalMs,
+      day.receipts, day.cashIns, day.cashOuts, day.reports, day.calls, percent, static_cast<unsigned long long>(faults),
+      byKind.c_str() + 1, static_cast<unsigned long long>(sim.repeats()), reference.totalMs, day.totalMs,
       receipts ? static_cast<double>(day.totalMs - reference.totalMs) / receipts : 0.0, day.longestCallMs,
       reference.longestCallMs, kCallBoundMs);
   cleanSim.stop();

@@ -26,10 +26,10 @@ struct FakePrinter {
     uint8_t command;
     std::string data;
   };
-  std::vector<Run> runs;     // the commands it ran, in order
-  std::vector<Run> frames;   // every frame it received
+  std::vector<Run> runs;    // the commands it ran, in order
+  std::vector<Run> frames;  // every frame it received
   bool silent = false;
-  uint8_t refused = 0;       // a command it refuses, with no fields (0: none)
+  uint8_t refused = 0;  // a command it refuses, with no fields (0: none)
   std::deque<uint8_t> output;
   uint8_t lastSeq = 0;
   std::vector<uint8_t> lastAnswer;

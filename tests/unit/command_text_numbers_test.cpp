@@ -30,7 +30,7 @@ TEST(Text, KnownLettersAndUnmappableCharacters) {
       {u"ЁёЄєІіЇїҐґ", "\xA8\xB8\xAA\xBA\xB2\xB3\xAF\xBF\xA5\xB4"},
       {u"€№", "\x88\xB9"},
       {u"日本", "??"},
-      {u"\U0001F600", "?"},          // a surrogate pair is one character
+      {u"\U0001F600", "?"},              // a surrogate pair is one character
       {std::u16string(1, 0xD800), "?"},  // a lone surrogate
   };
   for (const auto& k : cases) EXPECT_EQ(AnsiFromWide(k.wide), k.bytes);
@@ -55,8 +55,8 @@ TEST(Numbers, LeadingDecimalReadsTheLongestNumber) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"  12.5abc", 12.5}, {"12,50", 12}, {"-3", -3}, {"+4.", 4}, {"1e3", 1000}, {"1e", 1},
-               {"", 0},           {"abc", 0},    {".5", 0.5}, {"-", 0},   {"1.5e-2x", 0.015}};
+  } cases[] = {{"  12.5abc", 12.5}, {"12,50", 12}, {"-3", -3}, {"+4.", 4},        {"1e3", 1000}, {"1e", 1}, {"", 0},
+               {"abc", 0},          {".5", 0.5},   {"-", 0},   {"1.5e-2x", 0.015}};
   for (const auto& k : cases) EXPECT_DOUBLE_EQ(ParseLeadingDecimal(k.text), k.value) << k.text;
 }
 
@@ -78,10 +78,17 @@ TEST(Numbers, FixedPointAmounts) {
     int64_t units;
     const char* text;
   } cases[] = {
-      {2.675, 2, true, 268, "2.68"},   {-12.5, 2, true, -1250, "-12.50"}, {0.005, 2, true, 1, "0.01"},
-      {1.0005, 3, true, 1001, "1.001"}, {100, 2, true, 10000, "100.00"},   {0.1 + 0.2, 2, true, 30, "0.30"},
-      {-0.0, 2, true, 0, "0.00"},       {1e12, 2, true, 100000000000000, "1000000000000.00"},
-      {1e13, 2, false, 0, nullptr},     {1e20, 2, false, 0, nullptr},     {std::numeric_limits<double>::infinity(), 2, false, 0, nullptr},
+      {2.675, 2, true, 268, "2.68"},
+      {-12.5, 2, true, -1250, "-12.50"},
+      {0.005, 2, true, 1, "0.01"},
+      {1.0005, 3, true, 1001, "1.001"},
+      {100, 2, true, 10000, "100.00"},
+      {0.1 + 0.2, 2, true, 30, "0.30"},
+      {-0.0, 2, true, 0, "0.00"},
+      {1e12, 2, true, 100000000000000, "1000000000000.00"},
+      {1e13, 2, false, 0, nullptr},
+      {1e20, 2, false, 0, nullptr},
+      {std::numeric_limits<double>::infinity(), 2, false, 0, nullptr},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.value);

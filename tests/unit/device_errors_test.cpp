@@ -46,9 +46,9 @@ TEST(DeviceErrors, Lookup) {
     int position;
   };
   const Case cases[] = {
-      {u"0000", false, 0},   {u"0A05", false, 45},  {u"110B", false, 90},  {u"02F1", false, 132},
-      {u"0a05", false, -2},  {u"02f1", false, -2},  {u"FFFF", false, -2},  {u"0000", true, -3},
-      {u"zzz", true, -3},    {u"000", false, -1},   {u"00000", false, -1}, {u"", false, -1},
+      {u"0000", false, 0},  {u"0A05", false, 45}, {u"110B", false, 90},  {u"02F1", false, 132},
+      {u"0a05", false, -2}, {u"02f1", false, -2}, {u"FFFF", false, -2},  {u"0000", true, -3},
+      {u"zzz", true, -3},   {u"000", false, -1},  {u"00000", false, -1}, {u"", false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code, c.code + std::char_traits<char16_t>::length(c.code)));

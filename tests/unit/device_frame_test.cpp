@@ -11,8 +11,8 @@
 namespace ostrel {
 namespace {
 
-using testing::Bytes;
 using testing::answerFrame;
+using testing::Bytes;
 using State = frame::AnswerReader::State;
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -22,7 +22,6 @@ Bytes join(std::initializer_list<Bytes> parts) {
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
-
 
 TEST(DeviceFrame, SequenceByte) {
   const std::pair<uint32_t, uint8_t> cases[] = {
@@ -42,7 +41,9 @@ TEST(DeviceFrame, BuildRequest) {
       {0x80, 5, "abc", {0x01, 0x27, 0x25, 0x80, 0x61, 0x62, 0x63, 0x05, 0x30, 0x31, 0x3F, 0x37, 0x03}},
       // Empty data: 10 bytes, length byte 0x24; nibbles 12 and 9 as '<' '9'.
       {0x80, 0, "", {0x01, 0x24, 0x20, 0x80, 0x05, 0x30, 0x30, 0x3C, 0x39, 0x03}},
-      {0x4C, 1234567, "482915;",
+      {0x4C,
+       1234567,
+       "482915;",
        {0x01, 0x2B, 0x4A, 0x4C, 0x34, 0x38, 0x32, 0x39, 0x31, 0x35, 0x3B, 0x05, 0x30, 0x32, 0x33, 0x3E, 0x03}},
   };
   for (const Case& c : cases) {
@@ -62,7 +63,7 @@ TEST(DeviceFrame, BuildRequestLimits) {
   std::memset(out, 0xEE, sizeof out);
   EXPECT_EQ(frame::buildRequest(0x30, 0, longest + "A", out, sizeof out), 0u);
   EXPECT_EQ(frame::buildRequest(0x30, 0, "abc", out, 12), 0u);  // needs 13
-  EXPECT_EQ(out[0], 0xEE);                                       // nothing written
+  EXPECT_EQ(out[0], 0xEE);                                      // nothing written
 }
 
 struct Parsed {
@@ -88,7 +89,8 @@ Parsed read(const Bytes& bytes, const std::vector<size_t>& pieces = {}) {
   feed(bytes.size());
   Parsed out{reader->state(), reader->whole(), reader->frameStart(), Answer{}};
   out.answer.timedOut = true;
-  if (out.state == State::Frame) frame::parseAnswer(reader->frame(), reader->dataSize(), reader->frameStart(), out.answer);
+  if (out.state == State::Frame)
+    frame::parseAnswer(reader->frame(), reader->dataSize(), reader->frameStart(), out.answer);
   return out;
 }
 
@@ -112,20 +114,36 @@ TEST(DeviceFrame, ParsesAnswers) {
   const Bytes st = {0x80, 0x80, 0x88, 0x80, 0x86, 0x80};
   const Case cases[] = {
       {"two SYNs, two fields",
-       {0x16, 0x16, 0x01, 0x3B, 0x25, 0x80, 0x30, 0x30, 0x30, 0x30, 0x3B, 0x31, 0x32, 0x2E, 0x35, 0x30, 0x3B,
-        0x30, 0x2E, 0x30, 0x30, 0x3B, 0x04, 0x80, 0x80, 0x88, 0x80, 0x86, 0x80, 0x05, 0x30, 0x37, 0x31, 0x3C, 0x03},
-       2, "0000", {"12.50", "0.00"}, st},
+       {0x16, 0x16, 0x01, 0x3B, 0x25, 0x80, 0x30, 0x30, 0x30, 0x30, 0x3B, 0x31, 0x32, 0x2E, 0x35, 0x30, 0x3B, 0x30,
+        0x2E, 0x30, 0x30, 0x3B, 0x04, 0x80, 0x80, 0x88, 0x80, 0x86, 0x80, 0x05, 0x30, 0x37, 0x31, 0x3C, 0x03},
+       2,
+       "0000",
+       {"12.50", "0.00"},
+       st},
       {"no fields", answerFrame(text("0000;")), 0, "0000", {}, st},
       {"refusal", answerFrame(text("0A05;"), {1, 2, 3, 4, 5, 6}), 0, "0A05", {}, {1, 2, 3, 4, 5, 6}},
       {"empty field", answerFrame(text("0000;;x;")), 0, "0000", {"", "x"}, st},
-      {"0x04 inside a field is text", answerFrame(join({text("0000;a"), {0x04}, text("b;")})), 0, "0000",
-       {"a\x04" "b"}, st},
+      {"0x04 inside a field is text",
+       answerFrame(join({text("0000;a"), {0x04}, text("b;")})),
+       0,
+       "0000",
+       {"a\x04"
+        "b"},
+       st},
       // Bytes 0x00 are data: as the command byte (DirectIO's code 0), as the
       // length byte (it wraps past 255) and inside a field.
       {"command 0", answerFrame(text("0000;7;"), st, 0x25, 0x00), 0, "0000", {"7"}, st},
-      {"length byte 0x00", answerFrame(text("0000;" + std::string(207, 'w') + ";")), 0, "0000",
-       {std::string(149, 'w')}, st},
-      {"NUL inside a field", answerFrame(join({text("0000;a;b"), {0x00}, text(";c;")})), 0, "0000", {"a", "b", "c"},
+      {"length byte 0x00",
+       answerFrame(text("0000;" + std::string(207, 'w') + ";")),
+       0,
+       "0000",
+       {std::string(149, 'w')},
+       st},
+      {"NUL inside a field",
+       answerFrame(join({text("0000;a;b"), {0x00}, text(";c;")})),
+       0,
+       "0000",
+       {"a", "b", "c"},
        st},
       {"NUL inside the code", answerFrame(join({{0x30, 0x00, 0x30, 0x30}, text(";")})), 0, "0", {}, st},
   };
@@ -153,9 +171,15 @@ TEST(DeviceFrame, ParsesBrokenLayouts) {
     Bytes status;
   };
   const Case cases[] = {
-      {"frame ends inside the status", {0x01, 0x2A, 0x25, 0x80, 0x30, 0x30, 0x30, 0x30, 0x3B, 0x04, 0x81, 0x03},
-       "0000", {}, {0x81, 0x03, 0, 0, 0, 0}},
-      {"field never closed by 0x04", join({{0x01, 0x2A, 0x25, 0x80}, text("0000;a;b")}), "0000", {"a"},
+      {"frame ends inside the status",
+       {0x01, 0x2A, 0x25, 0x80, 0x30, 0x30, 0x30, 0x30, 0x3B, 0x04, 0x81, 0x03},
+       "0000",
+       {},
+       {0x81, 0x03, 0, 0, 0, 0}},
+      {"field never closed by 0x04",
+       join({{0x01, 0x2A, 0x25, 0x80}, text("0000;a;b")}),
+       "0000",
+       {"a"},
        {0, 0, 0, 0, 0, 0}},
       {"frame shorter than a code", {0x01, 0x2A, 0x25, 0x80, 0x30, 0x03}, "0\x03", {}, {0, 0, 0, 0, 0, 0}},
   };

@@ -63,9 +63,9 @@ class FakePort : public testing::OpenFlagPort {
   bool writeWorks = true;
   int reads = 0;
   int writes = 0;
-  uint32_t lineMs = 0;                // how long a write takes to leave the port
+  uint32_t lineMs = 0;               // how long a write takes to leave the port
   std::vector<uint64_t> writeTimes;  // when each write began
-  std::function<void()> onWrite;  // the printer's turn after each write
+  std::function<void()> onWrite;     // the printer's turn after each write
 
  private:
   FakeClock& clock_;
@@ -401,8 +401,8 @@ TEST_F(LinkLifeTest, SignsOfLifeHoldTheResendsAndTheSilenceLimit) {
   const Bytes good = answerFrame("0000;42;");
   struct Case {
     const char* name;
-    Pieces line;   // after the first write
-    uint64_t ms;   // the exchange's time
+    Pieces line;  // after the first write
+    uint64_t ms;  // the exchange's time
     int writes;
     bool answered;
   };
@@ -415,11 +415,17 @@ TEST_F(LinkLifeTest, SignsOfLifeHoldTheResendsAndTheSilenceLimit) {
   const Case cases[] = {
       {"SYN every 60 ms for 5 s, then the answer", synFiveSeconds, 84 * 60, 1, true},
       {"noise, then SYN for 5 s, then the answer", noiseThenSyn, 10 + 84 * 60, 1, true},
-      {"our answer in two pieces 700 ms apart: kept across the resend", {{30, Bytes(good.begin(), good.begin() + 9)},
-       {700, Bytes(good.begin() + 9, good.end())}}, 730, 2, true},
+      {"our answer in two pieces 700 ms apart: kept across the resend",
+       {{30, Bytes(good.begin(), good.begin() + 9)}, {700, Bytes(good.begin() + 9, good.end())}},
+       730,
+       2,
+       true},
       {"a SYN, then silence: the silence limit", {{30, {0x16}}}, 30 + 60000, static_cast<int>(kTries), false},
-      {"a frame of ours begun, then silence", {{30, Bytes(good.begin(), good.begin() + 5)}}, 30 + 60000,
-       static_cast<int>(kTries), false},
+      {"a frame of ours begun, then silence",
+       {{30, Bytes(good.begin(), good.begin() + 5)}},
+       30 + 60000,
+       static_cast<int>(kTries),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,7 +66,9 @@ class PtyTest : public ::testing::Test {
     return out;
   }
 
-  void masterWrite(const Bytes& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void masterWrite(const Bytes& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
 
   termios slaveSettings() {
     termios t{};
@@ -269,8 +271,8 @@ TEST_F(PtyTest, ExchangeWhilePrinterIsSlowUsesAlmostNoCpu) {
     const Bytes request = masterRead(10);
     if (request.size() != 10) return;
     // The answer to the request's sequence and command, with its checksum.
-    Bytes answer = {0x01, 0x00, request[2], request[3], '0', '0', '0', '0', ';', '4', '2', ';',
-                    0x04, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x05};
+    Bytes answer = {0x01, 0x00, request[2], request[3], '0',  '0',  '0',  '0',  ';',  '4',
+                    '2',  ';',  0x04,       0x80,       0x80, 0x80, 0x80, 0x80, 0x80, 0x05};
     answer[1] = static_cast<uint8_t>(answer.size() - 1 + 0x20);
     unsigned sum = 0;
     for (size_t i = 1; i < answer.size(); ++i) sum += answer[i];

@@ -36,7 +36,8 @@ class ComPort : public AbiTest {
     ASSERT_GT(port, 0) << setting << " names no COM port";
     c = std::make_unique<Component>(std::move(library));
     std::optional<Value> declared = c->paramDefault(method(u"IsRegExist"), 0);
-    ASSERT_TRUE(declared && declared->isText() && !declared->text.empty()) << "the component declares no default password";
+    ASSERT_TRUE(declared && declared->isText() && !declared->text.empty())
+        << "the component declares no default password";
     password = *declared;
   }
 
@@ -87,7 +88,9 @@ TEST_F(ComPort, StatusAndAReceiptThroughOpenPort) {
     std::vector<Value> args;
     bool receiptOpen;
   } steps[] = {
-      {u"ProgramArticle", {password, text(u"5"), text(u"Bread"), Value::i4(0), Value::i4(1), text(u"00"), text(u"")}, false},
+      {u"ProgramArticle",
+       {password, text(u"5"), text(u"Bread"), Value::i4(0), Value::i4(1), text(u"00"), text(u"")},
+       false},
       {u"BegFiscalReceipt", {password, Value::i4(1), Value::i4(1)}, true},
       {u"SellArticul", {password, text(u"5"), text(u"1.000"), text(u"2.00")}, true},
       {u"TotalByCash", {password, text(u"2.00")}, true},

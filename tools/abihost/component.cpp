@@ -98,10 +98,16 @@ bool Component::getPropVal(long number, RawVariant* value) {
 bool Component::setPropVal(long number, RawVariant* value) {
   return call<bool>(Interface::LanguageExtender, le::SetPropVal, number, static_cast<void*>(value));
 }
-bool Component::isPropReadable(long number) { return call<bool>(Interface::LanguageExtender, le::IsPropReadable, number); }
-bool Component::isPropWritable(long number) { return call<bool>(Interface::LanguageExtender, le::IsPropWritable, number); }
+bool Component::isPropReadable(long number) {
+  return call<bool>(Interface::LanguageExtender, le::IsPropReadable, number);
+}
+bool Component::isPropWritable(long number) {
+  return call<bool>(Interface::LanguageExtender, le::IsPropWritable, number);
+}
 long Component::getNMethods() { return call<long>(Interface::LanguageExtender, le::GetNMethods); }
-long Component::findMethod(const char16_t* name) { return call<long>(Interface::LanguageExtender, le::FindMethod, name); }
+long Component::findMethod(const char16_t* name) {
+  return call<long>(Interface::LanguageExtender, le::FindMethod, name);
+}
 const char16_t* Component::getMethodName(long number, long language) {
   return call<const char16_t*>(Interface::LanguageExtender, le::GetMethodName, number, language);
 }

@@ -57,9 +57,9 @@ class Library {
 
 // Outcome of a call through CallAsProc or CallAsFunc.
 struct CallResult {
-  bool ok = false;            // what the component answered
-  Value result;               // the result variant (function form)
-  std::vector<Value> args;    // the arguments as the call left them
+  bool ok = false;                    // what the component answered
+  Value result;                       // the result variant (function form)
+  std::vector<Value> args;            // the arguments as the call left them
   std::vector<std::string> problems;  // host-side checks that failed (texts from elsewhere, ...)
 };
 

@@ -36,9 +36,7 @@ inline constexpr int kDestructorSlots = 2;
 // platform interface, in this order.
 enum class Interface : int { InitDone = 0, LanguageExtender = 1, Locale = 2 };
 
-inline constexpr std::size_t subobjectOffset(Interface i) {
-  return static_cast<std::size_t>(i) * sizeof(void*);
-}
+inline constexpr std::size_t subobjectOffset(Interface i) { return static_cast<std::size_t>(i) * sizeof(void*); }
 
 // Slots of IInitDoneBase.
 namespace initdone {
@@ -104,19 +102,19 @@ static_assert(langext::CallAsFunc == kDestructorSlots + 15, "CallAsFunc is the 1
 // variants as raw bytes so that these numbers, not a compiler's idea of the
 // struct, decide where each member is.
 #if defined(_WIN32)
-inline constexpr std::size_t kVariantSize = 48;   // x86 and x64
+inline constexpr std::size_t kVariantSize = 48;  // x86 and x64
 inline constexpr std::size_t kVariantAlign = 8;
 #elif defined(__x86_64__) || defined(__aarch64__) || (defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ == 8)
 inline constexpr std::size_t kVariantSize = 64;
 inline constexpr std::size_t kVariantAlign = 8;
 #else
-inline constexpr std::size_t kVariantSize = 52;   // i386 System V aligns double to 4
+inline constexpr std::size_t kVariantSize = 52;  // i386 System V aligns double to 4
 inline constexpr std::size_t kVariantAlign = 4;
 #endif
 
-inline constexpr std::size_t kValueOffset = 0;                   // every value member
-inline constexpr std::size_t kLengthOffset = sizeof(void*);      // wstrLen / strLen after the pointer
-inline constexpr std::size_t kInterfaceIdOffset = sizeof(void*); // IID after pInterfaceVal
+inline constexpr std::size_t kValueOffset = 0;                    // every value member
+inline constexpr std::size_t kLengthOffset = sizeof(void*);       // wstrLen / strLen after the pointer
+inline constexpr std::size_t kInterfaceIdOffset = sizeof(void*);  // IID after pInterfaceVal
 inline constexpr std::size_t kCbElementsOffset = kVariantSize - 8;
 inline constexpr std::size_t kTypeOffset = kVariantSize - 4;
 

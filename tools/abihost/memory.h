@@ -38,7 +38,7 @@ class MemoryManager {
   bool release(const void* p);
 
   std::size_t liveCount() const;
-  std::size_t failedCount() const;      // AllocMemory calls answered false
+  std::size_t failedCount() const;  // AllocMemory calls answered false
 
   // Misuse seen so far: FreeMemory on a foreign pointer, calls of the
   // destructor slots (the component must not delete the platform's object).

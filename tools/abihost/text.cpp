@@ -67,9 +67,15 @@ std::u16string fromUtf8(std::string_view text) {
     char32_t c = extra == 0 ? b : (b & (0x3F >> extra));
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
-      if (i + k >= text.size()) { ok = false; break; }
+      if (i + k >= text.size()) {
+        ok = false;
+        break;
+      }
       unsigned char t = static_cast<unsigned char>(text[i + k]);
-      if ((t & 0xC0) != 0x80) { ok = false; break; }
+      if ((t & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       c = (c << 6) | (t & 0x3F);
     }
     if (!ok || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {

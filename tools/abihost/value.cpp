@@ -145,7 +145,8 @@ void readText(const RawVariant& raw, const MemoryManager* mm, Value& v, std::vec
       return;
     }
     if (size < (static_cast<std::size_t>(len) + 1) * sizeof(char16_t)) {
-      note(problems, "PWSTR length " + std::to_string(len) + " overruns its block of " + std::to_string(size) + " bytes");
+      note(problems,
+           "PWSTR length " + std::to_string(len) + " overruns its block of " + std::to_string(size) + " bytes");
       return;
     }
   }
@@ -245,9 +246,9 @@ bool operator==(const Value& a, const Value& b) {
 std::ostream& operator<<(std::ostream& os, const Value& v) { return os << v.toString(); }
 
 const char* layout::typeName(std::uint16_t code) {
-  static const char* const names[] = {"EMPTY", "NULL", "I2", "I4", "R4", "R8", "DATE", "TM", "PSTR",
-                                      "INTERFACE", "ERROR", "BOOL", "VARIANT", "I1", "UI1", "UI2", "UI4",
-                                      "I8", "UI8", "INT", "UINT", "HRESULT", "PWSTR", "BLOB", "CLSID"};
+  static const char* const names[] = {"EMPTY",     "NULL",  "I2",   "I4",      "R4",    "R8",   "DATE", "TM",  "PSTR",
+                                      "INTERFACE", "ERROR", "BOOL", "VARIANT", "I1",    "UI1",  "UI2",  "UI4", "I8",
+                                      "UI8",       "INT",   "UINT", "HRESULT", "PWSTR", "BLOB", "CLSID"};
   return code < sizeof names / sizeof names[0] ? names[code] : "?";
 }
 

@@ -17,13 +17,13 @@ class MemoryManager;
 
 struct Value {
   std::uint16_t type = layout::VT_EMPTY;
-  std::int64_t integer = 0;    // I1, I2, I4, I8, INT, ERROR, HRESULT; UI1..UI4, UINT
+  std::int64_t integer = 0;      // I1, I2, I4, I8, INT, ERROR, HRESULT; UI1..UI4, UINT
   std::uint64_t unsigned64 = 0;  // UI8
-  double real = 0;             // R4, R8, DATE
-  bool boolean = false;        // BOOL
-  std::u16string text;         // PWSTR
-  std::string bytes;           // PSTR, BLOB
-  void* pointer = nullptr;     // INTERFACE
+  double real = 0;               // R4, R8, DATE
+  bool boolean = false;          // BOOL
+  std::u16string text;           // PWSTR
+  std::string bytes;             // PSTR, BLOB
+  void* pointer = nullptr;       // INTERFACE
 
   // Factories, one per type the host passes.
   static Value empty();

@@ -37,9 +37,13 @@ struct alignas(layout::kVariantAlign) RawVariant {
 
   // Value members, all at the start of the union.
   template <class T>
-  T value() const { return get<T>(layout::kValueOffset); }
+  T value() const {
+    return get<T>(layout::kValueOffset);
+  }
   template <class T>
-  void setValue(T v) { put(layout::kValueOffset, v); }
+  void setValue(T v) {
+    put(layout::kValueOffset, v);
+  }
 
   // {char16_t* pwstrVal; uint32_t wstrLen;} and {char* pstrVal; uint32_t strLen;}
   void* pointer() const { return get<void*>(layout::kValueOffset); }
@@ -50,9 +54,11 @@ struct alignas(layout::kVariantAlign) RawVariant {
 
 static_assert(sizeof(RawVariant) == layout::kVariantSize, "variant size");
 #if defined(_WIN32)
-static_assert(sizeof(RawVariant) == 48 && layout::kCbElementsOffset == 40 && layout::kTypeOffset == 44, "Windows variant");
+static_assert(sizeof(RawVariant) == 48 && layout::kCbElementsOffset == 40 && layout::kTypeOffset == 44,
+              "Windows variant");
 #elif defined(__x86_64__)
-static_assert(sizeof(RawVariant) == 64 && layout::kCbElementsOffset == 56 && layout::kTypeOffset == 60, "x86_64 variant");
+static_assert(sizeof(RawVariant) == 64 && layout::kCbElementsOffset == 56 && layout::kTypeOffset == 60,
+              "x86_64 variant");
 #elif defined(__i386__)
 static_assert(sizeof(RawVariant) == 52 && layout::kCbElementsOffset == 44 && layout::kTypeOffset == 48, "x86 variant");
 #endif

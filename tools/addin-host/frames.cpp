@@ -48,7 +48,8 @@ void readAnswer(const std::vector<uint8_t>& b, WireEvent& e) {
   ostrel::Answer answer;
   parseAnswer(reader.frame(), reader.dataSize(), reader.frameStart(), answer);
   e.errorCode = answer.errorCode;
-  for (int i = 0; i < answer.fieldCount; ++i) e.fields.emplace_back(answer.fields[i], strnlen(answer.fields[i], ostrel::kAnswerSlotSize));
+  for (int i = 0; i < answer.fieldCount; ++i)
+    e.fields.emplace_back(answer.fields[i], strnlen(answer.fields[i], ostrel::kAnswerSlotSize));
   std::copy(std::begin(answer.status), std::end(answer.status), e.status.begin());
 }
 
@@ -186,23 +187,19 @@ std::string describe(const WireEvent& e, const char* direction, double millis) {
   std::string out = head;
   std::string pad(std::string(head).size(), ' ');
   switch (e.kind) {
-    case WireEvent::Syn:
-      out += "SYN x" + std::to_string(e.bytes.size()) + " (printer busy)\n";
-      return out;
-    case WireEvent::Nak:
-      out += "NAK (frame refused)\n";
-      return out;
+    case WireEvent::Syn: out += "SYN x" + std::to_string(e.bytes.size()) + " (printer busy)\n"; return out;
+    case WireEvent::Nak: out += "NAK (frame refused)\n"; return out;
     case WireEvent::Junk:
-      out += "junk, " + std::to_string(e.bytes.size()) + " bytes " + quote(bytesAsText(std::string(e.bytes.begin(), e.bytes.end()))) + "\n";
+      out += "junk, " + std::to_string(e.bytes.size()) + " bytes " +
+             quote(bytesAsText(std::string(e.bytes.begin(), e.bytes.end()))) + "\n";
       out += pad + hex(e.bytes) + "\n";
       return out;
-    case WireEvent::Frame:
-      break;
+    case WireEvent::Frame: break;
   }
   char buf[160];
   const char* name = ostrel::code::nameOf(e.command);
-  std::snprintf(buf, sizeof buf, "%s len %zu seq %02X cmd %02X (%u%s%s)", e.answer ? "answer " : "request", e.bytes.size(),
-                e.seq, e.command, e.command, *name ? " " : "", name);
+  std::snprintf(buf, sizeof buf, "%s len %zu seq %02X cmd %02X (%u%s%s)", e.answer ? "answer " : "request",
+                e.bytes.size(), e.seq, e.command, e.command, *name ? " " : "", name);
   out += buf;
   if (!e.checked) {
     out += " (not checked: not a frame the component builds)";
@@ -213,7 +210,8 @@ std::string describe(const WireEvent& e, const char* direction, double millis) {
   out += "\n";
   if (e.answer) {
     out += pad + "error " + quote(bytesAsText(e.errorCode)) + ", " + std::to_string(e.fields.size()) + " fields";
-    for (size_t i = 0; i < e.fields.size(); ++i) out += " [" + std::to_string(i) + "]" + quote(bytesAsText(e.fields[i]));
+    for (size_t i = 0; i < e.fields.size(); ++i)
+      out += " [" + std::to_string(i) + "]" + quote(bytesAsText(e.fields[i]));
     out += "\n" + pad + "status " + describeStatus(e.status) + "\n";
   } else {
     out += pad + "data " + quote(bytesAsText(e.data)) + "\n";

@@ -27,8 +27,8 @@ struct WireEvent {
   std::vector<uint8_t> bytes;  // exactly as seen
 
   // Frame only.
-  bool answer = false;      // has the 04 separator and six status bytes
-  uint8_t length = 0;       // the LEN byte as sent
+  bool answer = false;  // has the 04 separator and six status bytes
+  uint8_t length = 0;   // the LEN byte as sent
   // Whether the frame could be rebuilt for the checks below: false when its
   // data is longer than one frame carries or its sequence byte is outside
   // the sequence range.
@@ -36,7 +36,7 @@ struct WireEvent {
   bool lengthOk = false;
   uint8_t seq = 0;
   uint8_t command = 0;
-  std::string data;         // request: the data text; answer: code, fields, as sent
+  std::string data;  // request: the data text; answer: code, fields, as sent
   bool checksumOk = false;
   // Answer only, as the component's parser reads them.
   std::string errorCode;

@@ -63,7 +63,8 @@ bool Host::resolve(Step& s, std::string& error) {
     s.number = c_->findProp(u16(s.name));
     if (s.number < 0) return error = "unknown property " + s.name + suggest(s.name, true), false;
     if (s.args.size() != (s.verb == Step::Get ? 0u : 1u))
-      return error = s.verb == Step::Get ? "get takes a property name only" : "set takes a property name and one value", false;
+      return error = s.verb == Step::Get ? "get takes a property name only" : "set takes a property name and one value",
+             false;
     return true;
   }
   s.number = c_->findMethod(u16(s.name));
@@ -131,7 +132,7 @@ Value Host::expectedValue(const Step& s) {
 }
 
 bool Host::run(const Step& s) {
-  bool good = s.verb == Step::Call                                ? runCall(s)
+  bool good = s.verb == Step::Call                            ? runCall(s)
               : s.verb == Step::Attach || s.verb == Step::New ? runObjectStep(s)
                                                               : runProperty(s);
   tally_.count(s, good);
@@ -191,10 +192,13 @@ bool Host::setProperty(const Step& s, std::string& detail) {
   bool took = after && sameValue(*after, want);
   bool same = before && after && sameValue(*after, *before);
   std::string reads = !after ? s.name + " cannot be read"
-                      : s.name + (same && !took ? " still reads " : " reads ") + formatValue(*after);
-  if (!accepted) detail = "refused, " + reads;
-  else if (took) detail = "accepted, " + reads;
-  else detail = "accepted, but " + reads;
+                             : s.name + (same && !took ? " still reads " : " reads ") + formatValue(*after);
+  if (!accepted)
+    detail = "refused, " + reads;
+  else if (took)
+    detail = "accepted, " + reads;
+  else
+    detail = "accepted, but " + reads;
   return accepted && took;
 }
 
@@ -215,13 +219,16 @@ void Host::followPort(PortUse use, std::vector<Value>& values) {
   }
   if (use == PortUse::OpensNumber) {
     lastDevice_ = openPortDevice(values);
-    if (trace_) std::printf("trace: OpenPort opens %s itself and is not traced; use SetParameter \"Port\" and Open\n", lastDevice_.c_str());
+    if (trace_)
+      std::printf("trace: OpenPort opens %s itself and is not traced; use SetParameter \"Port\" and Open\n",
+                  lastDevice_.c_str());
   }
 }
 
 // "answer true, result ..., out[i] ...": the outputs of a call; captured
 // outputs and the result are kept as variables.
-std::string Host::describeAnswer(const Step& s, const std::vector<Value>& values, const abihost::CallResult& r, bool function) {
+std::string Host::describeAnswer(const Step& s, const std::vector<Value>& values, const abihost::CallResult& r,
+                                 bool function) {
   std::string answer = std::string("answer ") + (r.ok ? "true" : "false");
   if (function) answer += ", result " + formatValue(r.result);
   for (size_t i = 0; i < r.args.size() && i < values.size(); ++i) {
@@ -247,7 +254,11 @@ bool Host::runCall(const Step& s) {
   // call (the relay's start, its frames) come under it.
   std::string header = s.name + "(";
   for (size_t i = 0; i < values.size(); ++i) header += (i ? ", " : "") + formatValue(values[i]);
-  std::printf("[%s] %s%s)\n", s.where.c_str(), s.form == Step::Auto ? "" : o.function ? "func " : "proc ", header.c_str());
+  std::printf("[%s] %s%s)\n", s.where.c_str(),
+              s.form == Step::Auto ? ""
+              : o.function         ? "func "
+                                   : "proc ",
+              header.c_str());
   std::fflush(stdout);
   std::vector<Value> passed = values;
   followPort(use, passed);
@@ -265,7 +276,8 @@ bool Host::runCall(const Step& s) {
 
   Verdict v = judge(s, o, expectedValue(s), noError_);
   const std::string pad(6, ' ');
-  std::printf("%s%s\n%s%s\n%s=> %s\n", pad.c_str(), answer.c_str(), pad.c_str(), o.state.c_str(), pad.c_str(), v.text.c_str());
+  std::printf("%s%s\n%s%s\n%s=> %s\n", pad.c_str(), answer.c_str(), pad.c_str(), o.state.c_str(), pad.c_str(),
+              v.text.c_str());
   std::fflush(stdout);
   return v.good;
 }

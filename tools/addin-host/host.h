@@ -61,7 +61,7 @@ class Host {
   bool trace_;
   Relay relay_;
   std::u16string noError_;
-  std::u16string extension_;  // the name RegisterExtensionAs gave
+  std::u16string extension_;              // the name RegisterExtensionAs gave
   std::vector<std::u16string> attached_;  // the names the component is attached under
   std::map<std::string, abihost::Value> vars_;
   std::string lastDevice_;

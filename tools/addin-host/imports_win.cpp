@@ -31,8 +31,8 @@ int patchEntry(BYTE* base, IMAGE_THUNK_DATA* entry, const IMAGE_THUNK_DATA* name
   void* current = reinterpret_cast<void*>(entry->u1.Function);
   for (std::size_t i = 0; i < count; ++i) {
     ImportPatch& p = patches[i];
-    bool match = name ? std::strcmp(name, p.name) == 0
-                      : dll && current == reinterpret_cast<void*>(GetProcAddress(dll, p.name));
+    bool match =
+        name ? std::strcmp(name, p.name) == 0 : dll && current == reinterpret_cast<void*>(GetProcAddress(dll, p.name));
     if (!match) continue;
     if (current == p.replacement) return 1;
     *p.original = current;

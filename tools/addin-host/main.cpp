@@ -102,7 +102,8 @@ const char kUsageText[] =
     "Examples (against the simulator on /dev/pts/3):\n"
     "  addin-host methods SellArticul\n"
     "  addin-host --port /dev/pts/3 call IsRegExist\n"
-    "  addin-host --port /dev/pts/3 call ProgramArticle _ 5 Bread -- BegFiscalReceipt -- SellArticul 482915 '\"5\"' '\"1.000\"' '\"12.50\"' -- TotalByCash _ '\"12.50\"' -- CloseReceipt\n"
+    "  addin-host --port /dev/pts/3 call ProgramArticle _ 5 Bread -- BegFiscalReceipt -- SellArticul 482915 '\"5\"' "
+    "'\"1.000\"' '\"12.50\"' -- TotalByCash _ '\"12.50\"' -- CloseReceipt\n"
     "  addin-host --var port=/dev/pts/3 run shift.txt\n";
 
 void usage(std::FILE* to) { std::fprintf(to, kUsageText, addinhost::kArgumentSyntax); }
@@ -145,12 +146,14 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
       {"--trace", "", false, [&](const std::string&) { return o.trace = true; }},
       {"--stop-on-error", "", false, [&](const std::string&) { return o.stopOnError = true; }},
       {"--port", "", true, [&](const std::string& v) { return o.port = v, !v.empty(); }},
-      {"--speed", "", true, [&](const std::string& v) {
+      {"--speed", "", true,
+       [&](const std::string& v) {
          o.speed = v;
          return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
        }},
       {"--yes", "", false, [&](const std::string&) { return o.yes = true; }},
-      {"--var", "", true, [&](const std::string& v) {
+      {"--var", "", true,
+       [&](const std::string& v) {
          size_t eq = v.find('=');
          if (eq == std::string::npos || eq == 0) return false;
          o.vars.emplace_back(v.substr(0, eq), v.substr(eq + 1));
@@ -291,7 +294,8 @@ bool portSteps(Host& host, const Options& o, std::vector<Step>& open, std::vecto
 
 // The steps of "call" or "run" between those of --port; false after a
 // message when a step is wrong or uses a variable nothing gives a value.
-bool readSteps(Host& host, const Options& o, std::vector<Step>& open, std::vector<Step>& steps, std::vector<Step>& close) {
+bool readSteps(Host& host, const Options& o, std::vector<Step>& open, std::vector<Step>& steps,
+               std::vector<Step>& close) {
   if (!o.port.empty() && !portSteps(host, o, open, close)) return false;
   bool read = o.rest[0] == "call" ? readCalls(host, o.rest, steps) : readScenario(host, o.rest, steps);
   if (!read) return false;
@@ -321,8 +325,10 @@ int runSteps(Host& host, const std::vector<Step>& open, const std::vector<Step>&
              const Options& o) {
   bool opened = true;
   for (const auto& s : open) opened = opened && host.run(s);
-  if (opened) runEach(host, steps, o);
-  else std::printf("addin-host: --port %s: the port was not opened, no call was made\n", o.port.c_str());
+  if (opened)
+    runEach(host, steps, o);
+  else
+    std::printf("addin-host: --port %s: the port was not opened, no call was made\n", o.port.c_str());
   if (opened) runEach(host, close, o);
   host.finish();
   size_t total = open.size() + steps.size() + close.size();
@@ -358,7 +364,8 @@ int showMethod(const std::string& name) {
 int main(int argc, char** argv) {
   Options o;
   if (auto exit = readOptions(argc, argv, o)) return *exit;
-  if (o.rest[0] == "methods" && o.rest.size() > 1) return o.rest.size() == 2 ? showMethod(o.rest[1]) : (usage(stderr), kUsage);
+  if (o.rest[0] == "methods" && o.rest.size() > 1)
+    return o.rest.size() == 2 ? showMethod(o.rest[1]) : (usage(stderr), kUsage);
   std::unique_ptr<abihost::Component> component = loadComponent(o.lib);
   if (!component) return kUsage;
   Host host(std::move(component), o.trace);

@@ -7,9 +7,12 @@ namespace addinhost {
 std::u16string foldCase(const std::u16string& s) {
   std::u16string out = s;
   for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    else if (c >= u'А' && c <= u'Я') c = static_cast<char16_t>(c - u'А' + u'а');
-    else if (c == u'Ё') c = u'ё';
+    if (c >= u'A' && c <= u'Z')
+      c = static_cast<char16_t>(c - u'A' + u'a');
+    else if (c >= u'А' && c <= u'Я')
+      c = static_cast<char16_t>(c - u'А' + u'а');
+    else if (c == u'Ё')
+      c = u'ё';
   }
   return out;
 }

@@ -72,8 +72,9 @@ bool setsPort(const std::vector<abihost::Value>& values) {
 
 std::string portDevice(const abihost::Value& value) {
   std::string device;
-  runOnFreshContext(ostrel::Bind<ostrel::driver::SetParameter>, {abihost::Value::text_(kPortSetting), value}, device,
-                    [&device](ostrel::CommandContext& c) { device = ostrel::driver::SettingDevice(c.driver().settings); });
+  runOnFreshContext(
+      ostrel::Bind<ostrel::driver::SetParameter>, {abihost::Value::text_(kPortSetting), value}, device,
+      [&device](ostrel::CommandContext& c) { device = ostrel::driver::SettingDevice(c.driver().settings); });
   return device;
 }
 

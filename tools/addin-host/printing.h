@@ -17,7 +17,7 @@ namespace addinhost {
 bool printsOrOpensDrawer(std::u16string_view english);
 // One call of a run as the real-printer check sees it before the run.
 struct PlannedCall {
-  std::u16string method;  // the English name; empty for a property, attach or new
+  std::u16string method;     // the English name; empty for a property, attach or new
   bool valuesKnown = false;  // false when a value is kept only during the run
   std::vector<abihost::Value> values;
 };

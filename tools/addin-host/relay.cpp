@@ -122,7 +122,9 @@ void Relay::run() {
   Clock::time_point lastToPrinter = Clock::now(), lastToHost = Clock::now();
   bool deviceGone = false;
   while (!stopping_) {
-    pollfd fds[3] = {{line_.master(), POLLIN, 0}, {deviceFd_, static_cast<short>(deviceGone ? 0 : POLLIN), 0}, {wake_[0], POLLIN, 0}};
+    pollfd fds[3] = {{line_.master(), POLLIN, 0},
+                     {deviceFd_, static_cast<short>(deviceGone ? 0 : POLLIN), 0},
+                     {wake_[0], POLLIN, 0}};
     int r = ::poll(fds, 3, 100);
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {

@@ -81,7 +81,8 @@ int patchComponents() {
   MODULEENTRY32 m{};
   m.dwSize = sizeof m;
   for (BOOL more = Module32First(snap, &m); more; more = Module32Next(snap, &m))
-    if (isComponent(m.hModule) && patchImports(m.hModule, "KERNEL32.dll", patches, kPatches) == static_cast<int>(kPatches))
+    if (isComponent(m.hModule) &&
+        patchImports(m.hModule, "KERNEL32.dll", patches, kPatches) == static_cast<int>(kPatches))
       ++done;
   CloseHandle(snap);
   return done;
@@ -97,8 +98,9 @@ bool Relay::start(const std::string& device, std::string& error) {
   // so its table is rewritten once; later starts only change the device.
   static const int patched = patchComponents();
   if (patched == 0) {
-    error = "cannot route the component's port calls: no loaded component whose imports of CreateFileA, WriteFile, "
-            "ReadFile and CloseHandle could be rewritten";
+    error =
+        "cannot route the component's port calls: no loaded component whose imports of CreateFileA, WriteFile, "
+        "ReadFile and CloseHandle could be rewritten";
     return false;
   }
   device_ = device;

@@ -54,12 +54,18 @@ Step::Verb verbOf(const std::string& word, bool& isVerb) {
 
 bool isNumeric(const abihost::Value& v, double& out) {
   switch (v.type) {
-    case L::VT_I1: case L::VT_I2: case L::VT_I4: case L::VT_I8: case L::VT_INT:
-    case L::VT_UI1: case L::VT_UI2: case L::VT_UI4: case L::VT_UINT:
-      out = static_cast<double>(v.integer);
-      return true;
+    case L::VT_I1:
+    case L::VT_I2:
+    case L::VT_I4:
+    case L::VT_I8:
+    case L::VT_INT:
+    case L::VT_UI1:
+    case L::VT_UI2:
+    case L::VT_UI4:
+    case L::VT_UINT: out = static_cast<double>(v.integer); return true;
     case L::VT_UI8: out = static_cast<double>(v.unsigned64); return true;
-    case L::VT_R4: case L::VT_R8: out = v.real; return true;
+    case L::VT_R4:
+    case L::VT_R8: out = v.real; return true;
     default: return false;
   }
 }
@@ -69,7 +75,8 @@ bool isNumeric(const abihost::Value& v, double& out) {
 bool parseStep(const std::vector<std::string>& words, Step& s, std::string& error) {
   size_t i = 0;
   if (!parseExpectation(words, i, s, error)) return false;
-  if (i < words.size() && (words[i] == "proc" || words[i] == "func")) s.form = words[i++] == "proc" ? Step::Proc : Step::Func;
+  if (i < words.size() && (words[i] == "proc" || words[i] == "func"))
+    s.form = words[i++] == "proc" ? Step::Proc : Step::Func;
   bool isVerb = false;
   if (i < words.size() && s.form == Step::Auto) s.verb = verbOf(words[i], isVerb);
   if (isVerb) ++i;
@@ -78,7 +85,8 @@ bool parseStep(const std::vector<std::string>& words, Step& s, std::string& erro
     return false;
   }
   s.name = words[i++];
-  if (!parseArguments(std::vector<std::string>(words.begin() + static_cast<long>(i), words.end()), s, error)) return false;
+  if (!parseArguments(std::vector<std::string>(words.begin() + static_cast<long>(i), words.end()), s, error))
+    return false;
   if ((s.verb == Step::Attach || s.verb == Step::New) && (!s.args.empty() || s.checkResult)) {
     error = std::string(s.verb == Step::Attach ? "attach" : "new") + " takes one name";
     return false;
@@ -89,8 +97,10 @@ bool parseStep(const std::vector<std::string>& words, Step& s, std::string& erro
 std::vector<std::vector<std::string>> splitCalls(const std::vector<std::string>& words) {
   std::vector<std::vector<std::string>> calls(1);
   for (const auto& w : words) {
-    if (w == "--") calls.emplace_back();
-    else calls.back().push_back(w);
+    if (w == "--")
+      calls.emplace_back();
+    else
+      calls.back().push_back(w);
   }
   return calls;
 }
@@ -109,7 +119,7 @@ void portStepWords(const std::string& port, const std::string& speed, std::vecto
 }
 
 std::vector<std::pair<const Step*, std::string>> unsetVariables(const std::vector<Step>& steps,
-                                                                 const std::map<std::string, abihost::Value>& vars) {
+                                                                const std::map<std::string, abihost::Value>& vars) {
   std::vector<std::pair<const Step*, std::string>> missing;
   std::map<std::string, bool> known;
   for (const auto& v : vars) known[v.first] = true;

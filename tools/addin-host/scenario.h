@@ -50,7 +50,7 @@ void portStepWords(const std::string& port, const std::string& speed, std::vecto
 // `known` (--var), not kept by a capture >name, a get NAME or a function
 // call's $result on an earlier step. Each step and name once.
 std::vector<std::pair<const Step*, std::string>> unsetVariables(const std::vector<Step>& steps,
-                                                                 const std::map<std::string, abihost::Value>& known);
+                                                                const std::map<std::string, abihost::Value>& known);
 
 // Whether a result equals an expected value: numbers by value whatever
 // their types, texts and booleans by content, anything else as printed.

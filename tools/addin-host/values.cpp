@@ -59,9 +59,7 @@ bool unquote(const std::string& word, std::string& out, std::string& error) {
       case 'r': out.push_back('\r'); break;
       case '"': out.push_back('"'); break;
       case '\\': out.push_back('\\'); break;
-      default:
-        error = std::string("unknown escape \\") + e + " in " + word;
-        return false;
+      default: error = std::string("unknown escape \\") + e + " in " + word; return false;
     }
   }
   return true;
@@ -128,7 +126,8 @@ const char* integerValue(const std::string& type, const std::string& text, Value
     if (!inRange(-32768, 32767)) return "not an I2 (-32768..32767)";
     out = Value::i2(static_cast<int16_t>(i));
   } else if (type == "i4" || type == "int") {
-    if (!inRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())) return "not a 32-bit integer";
+    if (!inRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))
+      return "not a 32-bit integer";
     out = type == "int" ? Value::int_(static_cast<int32_t>(i)) : Value::i4(static_cast<int32_t>(i));
   } else if (type == "i8") {
     if (!wholeNumber(text, i)) return "not a 64-bit integer";
@@ -394,9 +393,7 @@ std::string formatValue(const Value& v) {
     }
     case L::VT_DATE: return formatDate(v.real);
     case L::VT_ERROR: return "error:" + std::to_string(v.integer);
-    default:
-      std::snprintf(buf, sizeof buf, "<type %u>", static_cast<unsigned>(v.type));
-      return buf;
+    default: std::snprintf(buf, sizeof buf, "<type %u>", static_cast<unsigned>(v.type)); return buf;
   }
 }
 

@@ -13,13 +13,13 @@ namespace addinhost {
 struct Outcome {
   bool function = false;  // called in the function form
   abihost::CallResult result;
-  std::string code;                // ErrorCode afterwards
-  std::u16string description;      // ErrorDescription afterwards
-  std::string state, stateBefore;  // the error state line after and before the call
+  std::string code;                            // ErrorCode afterwards
+  std::u16string description;                  // ErrorDescription afterwards
+  std::string state, stateBefore;              // the error state line after and before the call
   bool openBefore = false, openAfter = false;  // IsOpen around the call
-  bool opensPort = false;          // the method opens a port itself
-  bool reportsOpenInResult = false;  // OpenPort: a port not opened shows only in the result code
-  std::string missingPort;         // a port the method opens that does not exist, else empty
+  bool opensPort = false;                      // the method opens a port itself
+  bool reportsOpenInResult = false;            // OpenPort: a port not opened shows only in the result code
+  std::string missingPort;                     // a port the method opens that does not exist, else empty
 };
 
 struct Verdict {

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char* kRegenerate = "regenerate it with scripts/methods-doc (or: cmake --build BUILD --target methods-doc-update)";
+constexpr const char* kRegenerate =
+    "regenerate it with scripts/methods-doc (or: cmake --build BUILD --target methods-doc-update)";
 
 bool readFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);

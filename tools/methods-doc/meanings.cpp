@@ -32,7 +32,9 @@ class Parser {
   }
 
  private:
-  void problem(const std::string& what) { out_.problems.push_back("line " + std::to_string(lineNumber_) + ": " + what); }
+  void problem(const std::string& what) {
+    out_.problems.push_back("line " + std::to_string(lineNumber_) + ": " + what);
+  }
 
   void readLine(std::string_view line) {
     if (startsWith(line, "#")) return;

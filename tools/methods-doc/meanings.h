@@ -16,9 +16,9 @@ struct MethodMeaning {
   int line = 0;      // where its entry starts
   std::string summary;
   std::vector<std::pair<std::string, std::string>> params;  // name, meaning, in the table's order
-  std::string result;  // what the function form returns
-  std::string reads;   // what a script reads afterwards
-  std::string fails;   // how the call fails
+  std::string result;                                       // what the function form returns
+  std::string reads;                                        // what a script reads afterwards
+  std::string fails;                                        // how the call fails
 };
 
 struct PropertyMeaning {

@@ -50,9 +50,12 @@ std::string expandTokens(const std::string& text, const std::string& where, std:
 std::string cell(std::string text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += ' ';
-    else if (c == '|') out += "\\|";
-    else out += c;
+    if (c == '\n')
+      out += ' ';
+    else if (c == '|')
+      out += "\\|";
+    else
+      out += c;
   }
   return out;
 }
@@ -135,8 +138,8 @@ std::string refusalText(size_t limit) {
 std::string sendsText(const MethodDef& m, const MethodMeaning* meaning) {
   const CommandDef& c = m.work.command;
   if (m.work.handler || !c.format) return "";
-  std::string sends = "**Sends** " + commandText(c.code) + " with the data field `" +
-                      dataField(c.format, c.args, meaning) + "`";
+  std::string sends =
+      "**Sends** " + commandText(c.code) + " with the data field `" + dataField(c.format, c.args, meaning) + "`";
   if (c.result.kind == ResultField::Kind::None) {
     return sends + "." + refusalText(c.limit) + lastCmdText(c.lastCmd, meaning) + "\n\n";
   }
@@ -226,8 +229,11 @@ void Reference::check() {
   }
   for (int i = 0; i < propertyCount(); ++i) {
     const PropertyMeaning* p = propertyMeaning(i);
-    if (!p) problems_.push_back("property " + std::to_string(i) + " " + utf8(propertyDef(i).english) + " has no meaning entry");
-    else expandTokens(p->text, "line " + std::to_string(p->line) + ": " + p->name, &problems_);
+    if (!p)
+      problems_.push_back("property " + std::to_string(i) + " " + utf8(propertyDef(i).english) +
+                          " has no meaning entry");
+    else
+      expandTokens(p->text, "line " + std::to_string(p->line) + ": " + p->name, &problems_);
   }
   for (const MethodMeaning& m : meanings_.methods) {
     long found = findMethod(std::u16string(m.name.begin(), m.name.end()));
@@ -257,8 +263,7 @@ std::string sharedNameNote(int number) {
   if (found == number) {
     for (int i = 0; i < methodCount(); ++i) {
       if (i != number && std::u16string_view(methodDef(i).russian) == def.russian)
-        return "The Russian name is also that of `" + utf8(methodDef(i).english) +
-               "`; it finds this method.\n\n";
+        return "The Russian name is also that of `" + utf8(methodDef(i).english) + "`; it finds this method.\n\n";
     }
     return "";
   }
@@ -302,8 +307,9 @@ std::string Reference::renderProperty(int number) const {
   const PropertyDef& def = propertyDef(number);
   const PropertyMeaning* p = propertyMeaning(number);
   std::string read = def.read ? "yes" : "announced, but a read fails";
-  std::string write = def.writable ? (def.acceptsWrite ? "announced; accepted and changes nothing" : "announced, but refused")
-                                   : (def.acceptsWrite ? "not announced; accepted and changes nothing" : "no");
+  std::string write = def.writable
+                          ? (def.acceptsWrite ? "announced; accepted and changes nothing" : "announced, but refused")
+                          : (def.acceptsWrite ? "not announced; accepted and changes nothing" : "no");
   return "| " + std::to_string(number) + " | `" + utf8(def.english) + "` | `" + utf8(def.russian) + "` | " + read +
          " | " + write + " | " + cell(p ? expandTokens(p->text, "", nullptr) : "") + " |\n";
 }

@@ -35,8 +35,8 @@ TEST(Ports, NamesAndNumbersAsTheComponentReadsThem) {
       {Value::text_(u"com3"), ostrel::serialDeviceForSetting("com3")},
       {Value::text_(u""), ""},
       {Value::i4(-1), ""},
-      {Value::r8(2.5), ""},                // not a whole index
-      {Value::boolean_(true), ""},         // not a text the setting takes
+      {Value::r8(2.5), ""},         // not a whole index
+      {Value::boolean_(true), ""},  // not a text the setting takes
       {Value::i4(100000), ostrel::serialDeviceForFormIndex(100000)},
   };
   for (const auto& c : cases) EXPECT_EQ(portDevice(c.value), c.device) << c.value.toString();

@@ -55,12 +55,9 @@ TEST(Scenario, LinesBecomeSteps) {
 
 TEST(Scenario, MalformedLinesAreRefusedWithAReason) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"!00B", "SellArticul"}, "four characters"},
-      {{"!"}, "no method or property name"},
-      {{"SumCash", "==", "1", "2"}, "== comes last"},
-      {{"SumCash", "==", "_"}, "after == comes a value"},
-      {{"attach", "A", "B"}, "attach takes one name"},
-      {{"new", "AddIn.A.B", "==", "1"}, "new takes one name"},
+      {{"!00B", "SellArticul"}, "four characters"},    {{"!"}, "no method or property name"},
+      {{"SumCash", "==", "1", "2"}, "== comes last"},  {{"SumCash", "==", "_"}, "after == comes a value"},
+      {{"attach", "A", "B"}, "attach takes one name"}, {{"new", "AddIn.A.B", "==", "1"}, "new takes one name"},
   };
   for (const auto& [words, reason] : cases) {
     Step s;
@@ -83,14 +80,19 @@ TEST(Scenario, PortStepsByKindOfPort) {
   EXPECT_EQ(close, (std::vector<std::vector<std::string>>{{"ClosePort"}}));
   open.clear(), close.clear();
   portStepWords("/dev/pts/3", "9600", open, close);
-  EXPECT_EQ(open, (std::vector<std::vector<std::string>>{
-                      {"SetParameter", "\"Speed\"", "9600"}, {"SetParameter", "\"Port\"", "\"/dev/pts/3\""}, {"Open", ">device"}}));
+  EXPECT_EQ(open, (std::vector<std::vector<std::string>>{{"SetParameter", "\"Speed\"", "9600"},
+                                                         {"SetParameter", "\"Port\"", "\"/dev/pts/3\""},
+                                                         {"Open", ">device"}}));
   EXPECT_EQ(close, (std::vector<std::vector<std::string>>{{"Close", "$device"}}));
 }
 
 TEST(Scenario, VariablesNeedAValueBeforeTheirFirstUse) {
-  std::vector<Step> steps = {parsed("Open >device"), parsed("Close $device"), parsed("Close $other"),
-                             parsed("get ErrorCode"), parsed("X $ErrorCode $result $port"), parsed("Y $result")};
+  std::vector<Step> steps = {parsed("Open >device"),
+                             parsed("Close $device"),
+                             parsed("Close $other"),
+                             parsed("get ErrorCode"),
+                             parsed("X $ErrorCode $result $port"),
+                             parsed("Y $result")};
   steps[4].function = true;  // gives $result to the step after it only
   auto missing = unsetVariables(steps, {{"port", Value::i4(3)}});
   std::vector<std::string> names;

@@ -43,14 +43,18 @@ struct MisfitCase {
 
 TEST(MethodsReference, MisfitsAreNamed) {
   const MisfitCase cases[] = {
-      {"method without entry", "method SellArticul\n", "method NoSuchArticul\n", "method 16 SellArticul has no meaning entry"},
-      {"entry not in the table", "method SellArticul\n", "method NoSuchArticul\n", "method NoSuchArticul is not in the table"},
+      {"method without entry", "method SellArticul\n", "method NoSuchArticul\n",
+       "method 16 SellArticul has no meaning entry"},
+      {"entry not in the table", "method SellArticul\n", "method NoSuchArticul\n",
+       "method NoSuchArticul is not in the table"},
       {"entry in the wrong case", "method ClosePort\n", "method closeport\n", "method closeport is not in the table"},
-      {"too few parameters", "param price: The unit price, as text with two decimals, for example \"12.50\"; passed through.\n", "",
+      {"too few parameters",
+       "param price: The unit price, as text with two decimals, for example \"12.50\"; passed through.\n", "",
        "SellArticul gives 3 parameters, the table declares 4"},
       {"too many parameters", "method ClosePort\n", "method ClosePort\nparam extra: x\n",
        "ClosePort gives 1 parameters, the table declares 0"},
-      {"second entry", "method ClosePort\n", "method OpenPort\n  again\nmethod ClosePort\n", "method OpenPort has a second entry"},
+      {"second entry", "method ClosePort\n", "method OpenPort\n  again\nmethod ClosePort\n",
+       "method OpenPort has a second entry"},
       {"property without entry", "property Baud\n", "property Speed\n", "property 1 Baud has no meaning entry"},
       {"property not in the table", "property Baud\n", "property Speed\n", "property Speed is not in the table"},
       {"function without result", "result: 1 when the printer answered", "reads: 1 when the printer answered",
@@ -74,7 +78,8 @@ TEST(MethodsReference, SectionShowsTheRowsCommandAndDataField) {
 TEST(MethodsReference, SecondOwnerOfARussianNameIsToldToUseItsEnglishName) {
   for (int number : {47, 70}) {
     std::string text = Reference::builtIn().renderMethod(number);
-    std::string english(methodDef(number).english, methodDef(number).english + std::char_traits<char16_t>::length(methodDef(number).english));
+    std::string english(methodDef(number).english,
+                        methodDef(number).english + std::char_traits<char16_t>::length(methodDef(number).english));
     EXPECT_NE(text.find("call this method by its English name `" + std::string(english.begin(), english.end()) + "`"),
               std::string::npos)
         << text;
