@@ -131,7 +131,7 @@ struct Signature<Outcome (*)(CommandContext&, Args...)> {
 template <auto F, size_t... I>
 Outcome invoke(CommandContext& context, Call& call, std::index_sequence<I...>) {
   using S = Signature<decltype(F)>;
-  constexpr auto index = S::indexes();
+  [[maybe_unused]] constexpr auto index = S::indexes();  // unused by a handler of no arguments
   typename S::Values values;
   if (!(read(call, index[I], std::get<I>(values)) && ...)) return Outcome::Refused();
   return F(context, std::get<I>(values)...);

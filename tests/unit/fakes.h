@@ -62,7 +62,9 @@ class OpenFlagPort : public SerialPort {
 // bytes, for sequence byte `seq` and command `command`.
 inline Bytes answerFrame(const Bytes& body, const Bytes& status = {0x80, 0x80, 0x88, 0x80, 0x86, 0x80},
                          uint8_t seq = 0x25, uint8_t command = 0x80) {
-  Bytes out{0x01, 0x00, seq, command};
+  Bytes out;
+  out.reserve(body.size() + status.size() + 12);
+  out.assign({0x01, 0x00, seq, command});
   out.insert(out.end(), body.begin(), body.end());
   out.push_back(0x04);
   out.insert(out.end(), status.begin(), status.end());
