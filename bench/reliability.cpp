@@ -1,7 +1,7 @@
 // The noisy line: a lost answer recovered through the product library over
 // a paced line, the suite's soak with a day of 1,000 receipts, and the CPU of
 // a host process that waits for a silent printer (the Linux library here,
-// the Windows DLL under wine through bench/windows/wait_cpu.c).
+// the Windows DLL under wine through bench/windows/wait_cpu.cpp).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
