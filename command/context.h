@@ -74,11 +74,10 @@ struct DriverSettings {
   std::vector<std::pair<std::u16string, std::u16string>> refused;
 };
 
-// The document the standard methods opened on the printer and what its
-// lines come to, so CloseCheck can tell a short payment before it pays.
+// A sale or refund receipt OpenCheck opened and what its lines come to, so
+// CloseCheck can tell a short payment before it pays.
 struct StandardDocument {
-  enum class Kind { None, Sale, Refund, NonFiscal };
-  Kind kind = Kind::None;
+  bool counted = false;  // false: no such receipt, or one the driver did not open
   int64_t totalCents = 0;
 };
 

@@ -29,16 +29,6 @@ std::string shortestFixed(Real value) {
 std::string ShortestText(double value) { return shortestFixed(value); }
 std::string ShortestText(float value) { return shortestFixed(value); }
 
-std::string MoneyText(double value) {
-  if (!std::isfinite(value)) return {};
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-  if (res.ec != std::errc()) return {};
-  std::string text(buf, res.ptr);
-  if (text == "-0.00") text = "0.00";
-  return text;
-}
-
 bool ToFixed(double value, int decimals, int64_t& out) {
   std::string text = ShortestText(value);
   if (text.empty() || decimals < 0 || decimals > 6) return false;

@@ -15,8 +15,6 @@ std::string DecimalText(int64_t value);
 // "2.5"). Empty for values that are not finite.
 std::string ShortestText(double value);
 std::string ShortestText(float value);
-// Two decimals and a point ("100.00"); empty for values that are not finite.
-std::string MoneyText(double value);
 
 // A number as a count of units of 10^-decimals, rounded half away from zero
 // on its shortest decimal text, so 2.675 with two decimals is 268 as the

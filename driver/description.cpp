@@ -49,13 +49,8 @@ Outcome GetLastError(CommandContext& context, Out message) {
   return Outcome::Answer(int32_t{1});
 }
 
-// The connection settings as they always were, then the page of the
-// standard fiscal methods' settings before the closing tag.
 Outcome GetParameters(CommandContext&, Out settings) {
-  constexpr std::u16string_view kEnd = u"</Settings>";
-  std::u16string text(kSettingsXml.substr(0, kSettingsXml.size() - kEnd.size()));
-  text.append(StandardSettingsPage()).append(kEnd);
-  if (!settings.text(text)) return Outcome::Refused();
+  if (!settings.text(kSettingsXml)) return Outcome::Refused();
   return Outcome::Answer(true);
 }
 

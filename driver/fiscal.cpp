@@ -6,14 +6,12 @@
 // GetLastError.
 #include "command/numbers.h"
 #include "driver/standard.h"
-#include "reports/reports.h"
 
 namespace ostrel::driver {
 namespace {
 
 Outcome sendFixed(CommandContext& context, Id id, uint8_t code, std::string_view rest) {
-  if (!DeviceKnown(context, id)) return NotConnected();
-  if (auto refused = SettingsRefused(context, {u"Password"})) return *refused;
+  if (auto stop = NotReady(context, id, {u"Password"})) return *stop;
   SendStandard(context, code, rest);
   return Verdict(context);
 }
@@ -36,13 +34,9 @@ Outcome OpenShift(CommandContext& context, Id id) { return sendFixed(context, id
 
 // The text is kept on one line: ";" becomes "," and control characters blanks.
 Outcome PrintNonFiscalString(CommandContext& context, Id id, const std::u16string& text) {
-  if (!DeviceKnown(context, id)) return NotConnected();
-  if (auto refused = SettingsRefused(context, {u"Password"})) return *refused;
+  if (auto stop = NotReady(context, id, {u"Password"})) return *stop;
   context.setLastCmd(text);
-  std::string line = reports::CleanArticleName(AnsiFromWide(text));
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  }
+  std::string line = OneLine(text);
   if (PasswordField(context.driver().settings, line).size() + 1 > kMaxShortDataField) {
     return Failure(context, DriverErrorText(u"Строка слишком длинная", DriverError::Text));
   }
@@ -80,8 +74,7 @@ Outcome CancelCheck(CommandContext& context, Id id) {
 // The whole service receipt: open, the movement (positive in, negative out),
 // close. A refusal inside it cancels the receipt and answers the refusal.
 Outcome CashInOutcome(CommandContext& context, Id id, Arg amount) {
-  if (!DeviceKnown(context, id)) return NotConnected();
-  if (auto refused = SettingsRefused(context, {u"Password"})) return *refused;
+  if (auto stop = NotReady(context, id, {u"Password"})) return *stop;
   double value = 0;
   int64_t cents = 0;
   if (!amount.real(value) || !ToFixed(value, 2, cents) || cents == 0) {

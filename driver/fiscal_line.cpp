@@ -22,14 +22,6 @@ constexpr int kMaxArticleCodes = 50;
 constexpr char kArticleMissing[] = "020A";
 constexpr char kArticleExists[] = "040A";
 
-std::string cleanName(const std::u16string& name) {
-  std::string text = reports::CleanArticleName(AnsiFromWide(name));
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  }
-  return text;
-}
-
 // A rate as messages write it: "20", "16.67", "без НДС".
 std::u16string rateText(const TaxGroupRule& rate) {
   if (rate.noVat) return u"«без НДС»";
@@ -92,7 +84,7 @@ bool ReadFiscalLine(const DriverSettings& settings, const LineArgs& args, Fiscal
     why = DriverErrorText(u"Неверные количество, цена, сумма или отдел строки «" + args.name + u"»", DriverError::Line);
     return false;
   }
-  line.name = cleanName(args.name);
+  line.name = OneLine(args.name);
   if (line.department == 0) line.department = settings.department;
   if (!readRate(args.vatRate, rate) || !FindTaxGroup(settings.taxGroups, rate, line.taxGroup)) {
     why = DriverErrorText(u"Ставка НДС " + rateText(rate) + u" не сопоставлена налоговой группе (параметр TaxGroups)",

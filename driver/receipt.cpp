@@ -7,13 +7,12 @@
 #include "command/numbers.h"
 #include "driver/driver.h"
 #include "driver/standard.h"
-#include "reports/reports.h"
 #include "status/status.h"
 
 namespace ostrel::driver {
 namespace {
 
-using Kind = StandardDocument::Kind;
+enum class Kind { Sale, Refund, NonFiscal };
 
 // A receipt the printer shows open is closed (a non-fiscal one) or cancelled
 // (any other), so the next receipt can open. False when the printer did not
@@ -37,13 +36,12 @@ bool openDocument(CommandContext& context, Kind kind) {
 // The receipt number is the open command's answer field 0; the printer
 // tells no shift number there, so that output keeps what the caller passed.
 Outcome OpenCheck(CommandContext& context, Id id, bool fiscal, bool refund, bool cancelOpen, Out receiptNumber, Out) {
-  if (!DeviceKnown(context, id)) return NotConnected();
-  if (auto refused = SettingsRefused(context, {u"Password"})) return *refused;
+  if (auto stop = NotReady(context, id, {u"Password"})) return *stop;
   Kind kind = !fiscal ? Kind::NonFiscal : refund ? Kind::Refund : Kind::Sale;
   context.driver().document = StandardDocument{};
   if (cancelOpen && !clearOpenReceipt(context)) return Verdict(context);
   if (!openDocument(context, kind)) return Verdict(context);
-  context.driver().document.kind = kind;
+  context.driver().document.counted = kind != Kind::NonFiscal;
   const Answer& answer = context.answer();
   if (kind != Kind::NonFiscal && answer.fieldCount > 0 && receiptNumber.present()) {
     auto number = ParseWholeInteger(WideFromAnsi(answer.fields[0]));
@@ -54,8 +52,7 @@ Outcome OpenCheck(CommandContext& context, Id id, bool fiscal, bool refund, bool
 
 Outcome PrintFiscalString(CommandContext& context, Id id, const std::u16string& name, Arg quantity, Arg price, Arg sum,
                           Arg department, Arg vatRate) {
-  if (!DeviceKnown(context, id)) return NotConnected();
-  if (auto refused = SettingsRefused(context, {u"Password", u"TaxGroups", u"Department"})) return *refused;
+  if (auto stop = NotReady(context, id, {u"Password", u"TaxGroups", u"Department"})) return *stop;
   FiscalLine line;
   std::u16string why;
   if (!ReadFiscalLine(context.driver().settings, {name, quantity, price, sum, department, vatRate}, line, why))
@@ -71,14 +68,12 @@ Outcome PrintFiscalString(CommandContext& context, Id id, const std::u16string& 
 // exceed the rest (the printer gives change). A payment refused leaves the
 // receipt open for CancelCheck.
 Outcome CloseCheck(CommandContext& context, Id id, Arg cash, Arg nonCash1, Arg nonCash2, Arg nonCash3) {
-  if (!DeviceKnown(context, id)) return NotConnected();
-  if (auto refused = SettingsRefused(context, {u"Password", u"NonCashTypes"})) return *refused;
+  if (auto stop = NotReady(context, id, {u"Password", u"NonCashTypes"})) return *stop;
   Payments payments;
   std::u16string why;
   if (!ReadPayments({cash, nonCash1, nonCash2, nonCash3}, payments, why)) return Failure(context, why);
   StandardDocument& document = context.driver().document;
-  bool fiscal = document.kind == Kind::Sale || document.kind == Kind::Refund;
-  if (fiscal && payments.totalCents() < document.totalCents) {
+  if (document.counted && payments.totalCents() < document.totalCents) {
     return Failure(context, ShortPaymentText(payments.totalCents(), document.totalCents));
   }
   if (!SendStandard(context, code::kStatus, "")) return Verdict(context);
@@ -92,8 +87,7 @@ Outcome CloseCheck(CommandContext& context, Id id, Arg cash, Arg nonCash1, Arg n
 // A sale receipt with nothing on it, opened and closed; cancelled when the
 // printer will not close it.
 Outcome PrintNullReceipt(CommandContext& context, Id id) {
-  if (!DeviceKnown(context, id)) return NotConnected();
-  if (auto refused = SettingsRefused(context, {u"Password"})) return *refused;
+  if (auto stop = NotReady(context, id, {u"Password"})) return *stop;
   if (!openDocument(context, Kind::Sale)) return Verdict(context);
   if (SendStandard(context, code::kCloseReceipt, ";")) return Verdict(context);
   return CancelAfter(context);

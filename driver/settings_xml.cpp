@@ -1,11 +1,13 @@
 // The settings form the equipment library shows for this driver. Its Port
 // and Speed lists are the serial backend's (device/serial_port.h:
 // kFormPorts, the devices serialDeviceForFormIndex names, and kFormSpeeds),
-// put in place of %PORTS% and %SPEEDS% once, when the library loads.
+// put in place of %PORTS% and %SPEEDS% once, when the library loads; the
+// page of the standard fiscal methods' settings goes in place of %RECEIPT%.
 #include <string>
 #include <string_view>
 
 #include "device/serial_port.h"
+#include "driver/driver.h"
 
 namespace ostrel::driver {
 namespace {
@@ -36,6 +38,7 @@ const std::u16string_view kSettingsTemplate =
     u"</Parameter>"
     u"</Group>"
     u"</Page>"
+    u"%RECEIPT%"
     u"</Settings>";
 
 std::u16string wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
@@ -56,6 +59,7 @@ std::u16string settingsXml() {
   };
   put(u"%PORTS%", choiceItems([](size_t i) { return std::string(kFormPorts[i]); }, kFormPortCount));
   put(u"%SPEEDS%", choiceItems([](size_t i) { return std::to_string(kFormSpeeds[i]); }, std::size(kFormSpeeds)));
+  put(u"%RECEIPT%", StandardSettingsPage());
   return xml;
 }
 

@@ -4,6 +4,7 @@
 #include "driver/standard.h"
 
 #include "command/numbers.h"
+#include "reports/reports.h"
 
 namespace ostrel::driver {
 
@@ -39,6 +40,20 @@ std::optional<Outcome> SettingsRefused(CommandContext& context, std::initializer
     if (!refused.empty()) return Failure(context, refused);
   }
   return std::nullopt;
+}
+
+std::optional<Outcome> NotReady(CommandContext& context, const std::u16string& id,
+                                std::initializer_list<const char16_t*> names) {
+  if (!DeviceKnown(context, id)) return NotConnected();
+  return SettingsRefused(context, names);
+}
+
+std::string OneLine(const std::u16string& text) {
+  std::string line = reports::CleanArticleName(AnsiFromWide(text));
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return line;
 }
 
 Outcome CancelAfter(CommandContext& context) {

@@ -28,6 +28,16 @@ Outcome Failure(CommandContext& context, std::u16string reason);
 // The failure of a method that needs a setting of `names` SetParameter
 // refused (GetLastError names the first); none when all were taken.
 std::optional<Outcome> SettingsRefused(CommandContext& context, std::initializer_list<const char16_t*> names);
+// What a standard method answers before it sends anything: an unknown
+// device fails the call, a refused setting of `names` fails the method;
+// none when it may go on.
+std::optional<Outcome> NotReady(CommandContext& context, const std::u16string& id,
+                                std::initializer_list<const char16_t*> names);
+
+// A text as one field of one printed line: ";" becomes "," and line breaks
+// and other control characters blanks (the article names' cleaning, and
+// more), in the printer's code page.
+std::string OneLine(const std::u16string& text);
 
 // After a refusal inside an open receipt: cancels the receipt and fails
 // with the refusal's reason (not the cancel's).

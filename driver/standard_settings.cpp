@@ -224,9 +224,4 @@ std::u16string StandardSettingsPage() {
          types + u"\"/></Group></Page>";
 }
 
-std::u16string DriverErrorText(std::u16string_view message, DriverError error) {
-  static constexpr const char16_t* kCodes[] = {u"08FF", u"09FF", u"0AFF", u"0BFF", u"0CFF", u"0DFF", u"0EFF"};
-  return std::u16string(message).append(u": ").append(kCodes[static_cast<int>(error)]);
-}
-
 }  // namespace ostrel::driver

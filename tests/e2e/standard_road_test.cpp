@@ -113,6 +113,24 @@ TEST_F(StandardRoad, RefundSlipNullReceiptAndCashMovements) {
   EXPECT_EQ(frames(), (Frames{{99, "482915;1;1;0;"}, {101, "482915;;"}}));
 }
 
+// Cash above what the card leaves due is change: the card goes first, or the
+// printer would find nothing due for it after the cash.
+TEST_F(StandardRoad, CashAboveTheRestGivesChange) {
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(line(u"Milk", 1, 10, 10, 0, Value::r8(20)).result.boolean);
+  const int64_t drawer = sim.state().cash;
+  frames();
+  auto closed = close(20, 5);
+  EXPECT_TRUE(closed.result.boolean) << lastError();
+  EXPECT_EQ(frames(), (Frames{{128, "482915;"},
+                              {109, "482915;1;"},
+                              {120, "482915;1;5.00;;"},
+                              {103, "482915;0;20.00;"},
+                              {101, "482915;;"}}));
+  EXPECT_EQ(sim.state().sales, 1000);
+  EXPECT_EQ(sim.state().cash - drawer, 500);  // 20.00 taken, 15.00 given back
+}
+
 // Each refusal answers false with its reason, and what the library does
 // next (CancelCheck) leaves the printer with no receipt open.
 TEST_F(StandardRoad, RefusalsNameTheirReason) {

@@ -45,8 +45,12 @@ TEST(Numbers, WrittenAndReadTheSameInACommaLocale) {
   EXPECT_EQ(ShortestText(0.0001), "0.0001");
   EXPECT_EQ(ShortestText(1e300).size(), 301u);
   EXPECT_EQ(ShortestText(-1.7976931348623157e308).size(), 310u);
-  EXPECT_EQ(MoneyText(100), "100.00");
-  EXPECT_EQ(MoneyText(-12.5), "-12.50");
+  // Amounts go out with a point, whatever the locale.
+  for (auto [value, text] : {std::pair{100.0, "100.00"}, std::pair{-12.5, "-12.50"}}) {
+    int64_t cents = 0;
+    EXPECT_TRUE(ToFixed(value, 2, cents));
+    EXPECT_EQ(FixedText(cents, 2), text);
+  }
   EXPECT_DOUBLE_EQ(ParseLeadingDecimal("1234.50"), 1234.5);
   EXPECT_DOUBLE_EQ(ParseLeadingDecimal("12,50"), 12);
 }

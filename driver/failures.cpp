@@ -1,4 +1,6 @@
-// Why the driver could not use a port, and how GetLastError says it.
+// The driver's own failures and how GetLastError says them: "<message>:
+// <code>", with codes that end in FF, which no printer code does. 00FF to
+// 07FF are the port's, 08FF on the standard methods'.
 #include "command/text.h"
 #include "driver/driver.h"
 
@@ -11,6 +13,10 @@ struct ProblemText {
   const char16_t* after;   // the text after it
   const char16_t* code;
 };
+
+std::u16string withCode(std::u16string_view message, std::u16string_view code) {
+  return std::u16string(message).append(u": ").append(code);
+}
 
 constexpr ProblemText kTexts[] = {
     {PortProblem::Missing, u"Порт ", u" не найден", u"01FF"},
@@ -45,12 +51,16 @@ std::u16string PortLabel(const DriverSettings& settings, const std::string& devi
 }
 
 std::u16string PortFailureText(PortProblem problem, std::u16string_view label) {
-  if (label.empty()) return u"Порт не задан: 00FF";
+  if (label.empty()) return withCode(u"Порт не задан", u"00FF");
   for (const ProblemText& t : kTexts) {
-    if (t.problem == problem)
-      return std::u16string(t.before).append(label).append(t.after).append(u": ").append(t.code);
+    if (t.problem == problem) return withCode(std::u16string(t.before).append(label).append(t.after), t.code);
   }
   return std::u16string();
+}
+
+std::u16string DriverErrorText(std::u16string_view message, DriverError error) {
+  static constexpr const char16_t* kCodes[] = {u"08FF", u"09FF", u"0AFF", u"0BFF", u"0CFF", u"0DFF", u"0EFF"};
+  return withCode(message, kCodes[static_cast<int>(error)]);
 }
 
 }  // namespace ostrel::driver
